@@ -1,0 +1,26 @@
+// The structure dump: the eight arrays under their labels on the process's
+// standard output (std::cout, not Python's sys.stdout), never flushed.
+#include "graph.h"
+#include "text_output.h"
+
+#include <iostream>
+
+namespace quenlith {
+
+void Graph::print() const {
+    const std::pair<const char*, const IndexList*> sections[] = {
+        {"HeadSucc :\n", &HeadSucc},         {"Succ :\n", &Succ},
+        {"WeightsSucc :\n", &WeightsSucc},   {"HeadPred :\n", &HeadPred},
+        {"Pred :\n", &Pred},                 {"WeightsPred :\n", &WeightsPred},
+        {"Demi degre Int :\n", &DemiDegreInt}, {"Demi degre Ext :\n", &DemiDegreExt},
+    };
+    TextOutput out(std::cout);
+    for (const auto& [header, values] : sections) {
+        out.text(header);
+        for (const std::int32_t value : *values) out.value_and_space(value);
+        out.text("\n");
+    }
+    out.flush_block();
+}
+
+}  // namespace quenlith

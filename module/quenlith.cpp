@@ -1,0 +1,107 @@
+// The Python module quenlith: declarations only. Every conversion and every
+// exception translation is pybind11's standard one; the engine does the work.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "graph.h"
+
+namespace py = pybind11;
+using quenlith::AdjacencyMatrix;
+using quenlith::Graph;
+
+PYBIND11_MODULE(quenlith, m) {
+    m.doc() = R"(
+        Quenlith - Une librairie de graphes ultra-rapide implémentée en C++
+        
+        Cette librairie fournit des algorithmes de graphes optimisés pour la performance.
+        
+        Exemples d'utilisation:
+            >>> import quenlith as ql
+            >>> graph = ql.Graph([[0, 1], [1, 0]])
+            >>> graph.bfs(0)
+            [0, 1]
+    )";
+
+    py::class_<Graph>(m, "Graph", R"(
+        Représente un graphe avec une matrice d'adjacence.
+        
+        Cette classe permet de créer et manipuler des graphes, et d'exécuter
+        divers algorithmes graphiques optimisés.
+        
+        Args:
+            matrix: Matrice d'adjacence (liste de listes d'entiers)
+            filename: Chemin vers un fichier contenant la matrice
+    )")
+        .def(py::init<>(), R"(
+        Crée un graphe vide.
+        
+        Example:
+            >>> graph = Graph()
+    )")
+        .def(py::init<const AdjacencyMatrix&>(), py::arg("matrix"), R"(
+        Crée un graphe à partir d'une matrice d'adjacence.
+        
+        Args:
+            matrix: Matrice d'adjacence représentant le graphe
+            
+        Example:
+            >>> matrix = [[0, 1, 0], [1, 0, 1], [0, 1, 0]]
+            >>> graph = Graph(matrix)
+    )")
+        .def(py::init<const std::string&>(), py::arg("filename"), R"(
+        Crée un graphe à partir d'un fichier.
+        
+        Args:
+            filename: Chemin vers le fichier contenant la matrice
+            
+        Example:
+            >>> graph = Graph("mon_graphe.txt")
+    )")
+        .def("get_num_nodes", &Graph::get_num_nodes, R"(
+        Retourne le nombre de nœuds du graphe.
+        
+        Returns:
+            int: Nombre de nœuds dans le graphe
+            
+        Example:
+            >>> nb_nodes = graph.get_num_nodes()
+            >>> print(f"Le graphe a {nb_nodes} nœuds")
+    )")
+        .def("get_is_directed", &Graph::get_is_directed, R"(
+        Indique si le graphe est dirigé.
+        
+        Returns:
+            bool: True si le graphe est dirigé, False sinon
+    )")
+        .def("load_from_file", &Graph::load_from_file, py::arg("filename"), R"(
+        Charge un graphe depuis un fichier.
+        
+        Args:
+            filename: Chemin vers le fichier contenant la matrice
+            
+        Format du fichier:
+            Première ligne: nombre de nœuds
+            Lignes suivantes: matrice d'adjacence
+            
+        Example:
+            >>> graph.load_from_file("graphe.txt")
+    )")
+        .def("save_to_file", &Graph::save_to_file, py::arg("filename"), R"(
+        Sauvegarde le graphe dans un fichier.
+        
+        Args:
+            filename: Chemin où sauvegarder le fichier
+    )")
+        .def("print", &Graph::print, R"(
+        Affiche les structures de données Head, Successeurs et Weights.
+        
+    )")
+        .def("bfs", &Graph::bfs, py::arg("start"), R"(
+        Effectue une exploration en largeur sur le graphique en partant du noeud start.
+
+        Args:
+            start: noeud de démarrage pour l'exploration
+        )");
+
+    m.attr("__version__") = "0.1.0";
+}
