@@ -16,11 +16,20 @@ void Graph::build_predecessors() {
 
     Pred.assign(Succ.size(), 0);
     WeightsPred.assign(Succ.size(), 0);
+    // Plain pointers: the compiler cannot tell that the stores into Pred never
+    // touch HeadSucc, and would reload the loop bounds after every arc.
+    std::int32_t* const slot_end = HeadPred.data();
+    std::int32_t* const sources = Pred.data();
+    std::int32_t* const weights = WeightsPred.data();
+    const std::int32_t* const targets = Succ.data();
+    const std::int32_t* const arc_weights = WeightsSucc.data();
+    std::int32_t k = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        for (std::int32_t k = HeadSucc[i]; k < HeadSucc[i + 1]; ++k) {
-            const auto slot = static_cast<std::size_t>(--HeadPred[static_cast<std::size_t>(Succ[static_cast<std::size_t>(k)])]);
-            Pred[slot] = static_cast<std::int32_t>(i);
-            WeightsPred[slot] = WeightsSucc[static_cast<std::size_t>(k)];
+        const std::int32_t block_end = HeadSucc[i + 1];
+        for (; k < block_end; ++k) {
+            const std::int32_t slot = --slot_end[targets[k]];
+            sources[slot] = static_cast<std::int32_t>(i);
+            weights[slot] = arc_weights[k];
         }
     }
 }

@@ -30,10 +30,14 @@ public:
     void begin_row() { HeadSucc.push_back(num_arcs); }
     // Records the cell in column `column` of the current row; zero means no arc.
     void add_cell(std::int32_t column, std::int32_t weight) {
-        if (weight == 0) return;
-        if (next == chunk_end) start_chunk();
-        *next++ = Arc{column, weight};
-        ++num_arcs;
+        if (next == chunk_end) {
+            if (weight == 0) return;
+            start_chunk();
+        }
+        // Branch-free: a zero cell is written and then overwritten by the next arc.
+        *next = Arc{column, weight};
+        next += weight != 0;
+        num_arcs += weight != 0;
     }
 
 private:

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string_view>
 
@@ -58,7 +59,7 @@ public:
     enum class Status { integer, end_of_file, not_integer, out_of_range };
 
     MatrixFileScanner(std::istream& stream, const std::string& filename)
-        : stream(stream), filename(filename), buffer(kChunkBytes), cursor(buffer.data()),
+        : stream(stream), filename(filename), buffer(kChunkBytes + 1), cursor(buffer.data()),
           end(buffer.data()) {}
 
     // Reads the next whitespace-separated token as a 32-bit signed integer:
@@ -66,34 +67,41 @@ public:
     // On failure the token is kept for the error message.
     Status next_integer(std::int32_t& value) {
         if (!skip_space()) return Status::end_of_file;
-        token.clear();
-        token_start = cursor;
-        const bool negative = *cursor == '-';
-        if (*cursor == '+' || *cursor == '-') {
-            if (++cursor == end) refill();
-        }
+        // Fast path for a valid token that ends inside the buffer; the sentinel
+        // after the buffer's data stops the digit loop without a bounds test.
+        const char* p = cursor;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        const char* const digits = p;
         std::uint64_t magnitude = 0;
-        bool any_digit = false;
-        for (;;) {
-            while (cursor < end && static_cast<unsigned char>(*cursor - '0') < 10) {
-                if (magnitude <= kMagnitudeCap) magnitude = magnitude * 10 + static_cast<unsigned>(*cursor - '0');
-                any_digit = true;
-                ++cursor;
-            }
-            if (cursor < end || !refill()) break;
+        for (; is_digit(*p); ++p) {
+            if (magnitude <= kMagnitudeCap) magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
         }
-        if (!any_digit || (cursor < end && !is_space(*cursor))) {
-            take_rest_of_token();
-            return Status::not_integer;
+        if (p != digits && p != end && is_space(*p) && magnitude <= magnitude_limit(negative)) {
+            cursor = const_cast<char*>(p) + 1;  // the separator goes too, so a run of "0 " cells lines up
+            value = to_int32(negative, magnitude);
+            return Status::integer;
         }
-        const std::uint64_t limit = negative ? std::uint64_t{2147483648} : std::uint64_t{2147483647};
-        if (magnitude > limit) {
-            keep_token_part();
-            return Status::out_of_range;
+        return next_integer_slowly(value);
+    }
+
+    // Consumes up to `max_cells` zero cells written exactly as "0 ", four at a
+    // time; sparse matrices are mostly such runs. Returns how many it took.
+    std::int32_t take_zero_runs(std::int32_t max_cells) {
+        static const std::uint64_t four_zero_cells = [] {
+            std::uint64_t word = 0;
+            std::memcpy(&word, "0 0 0 0 ", sizeof word);
+            return word;
+        }();
+        std::int32_t taken = 0;
+        while (max_cells - taken >= 4 && end - cursor >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, cursor, sizeof word);
+            if (word != four_zero_cells) break;
+            cursor += 8;
+            taken += 4;
         }
-        value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
-                         : static_cast<std::int32_t>(magnitude);
-        return Status::integer;
+        return taken;
     }
 
     // Bytes consumed so far, for comparing a count with what the file can hold.
@@ -109,15 +117,53 @@ private:
     static constexpr std::size_t kShownToken = 40;
     static constexpr std::uint64_t kMagnitudeCap = std::uint64_t{1} << 40;  // far past any 32-bit value
 
+    static bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+    static std::uint64_t magnitude_limit(bool negative) { return negative ? 2147483648u : 2147483647u; }
+    static std::int32_t to_int32(bool negative, std::uint64_t magnitude) {
+        return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
+                                                  : static_cast<std::int64_t>(magnitude));
+    }
+
+    // The general case: a token that straddles two chunks, or one that is refused.
+    Status next_integer_slowly(std::int32_t& value) {
+        token.clear();
+        token_start = cursor;
+        const bool negative = *cursor == '-';
+        if (*cursor == '+' || *cursor == '-') {
+            if (++cursor == end) refill();
+        }
+        std::uint64_t magnitude = 0;
+        bool any_digit = false;
+        for (;;) {
+            while (cursor < end && is_digit(*cursor)) {
+                if (magnitude <= kMagnitudeCap) magnitude = magnitude * 10 + static_cast<unsigned>(*cursor - '0');
+                any_digit = true;
+                ++cursor;
+            }
+            if (cursor < end || !refill()) break;
+        }
+        if (!any_digit || (cursor < end && !is_space(*cursor))) {
+            take_rest_of_token();
+            return Status::not_integer;
+        }
+        if (magnitude > magnitude_limit(negative)) {
+            keep_token_part();
+            return Status::out_of_range;
+        }
+        value = to_int32(negative, magnitude);
+        return Status::integer;
+    }
+
     // Tokens rarely straddle two chunks; when one does, its first part is kept.
     bool refill() {
         keep_token_part();
-        stream.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        stream.read(buffer.data(), static_cast<std::streamsize>(kChunkBytes));
         const auto count = static_cast<std::size_t>(stream.gcount());
         if (stream.bad()) throw std::runtime_error("Cannot read file: " + filename);
         bytes_read += count;
         cursor = buffer.data();
         end = cursor + count;
+        *end = '\0';  // the sentinel: neither a digit nor whitespace
         token_start = cursor;
         return count > 0;
     }
@@ -132,8 +178,8 @@ private:
     bool skip_space() {
         token_start = nullptr;  // whatever was read before is no token of ours
         for (;;) {
-            while (cursor < end && is_space(*cursor)) ++cursor;
-            if (cursor < end) return true;
+            while (is_space(*cursor)) ++cursor;  // stops at the sentinel
+            if (cursor != end) return true;
             if (!refill()) return false;
         }
     }
@@ -208,6 +254,10 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
     for (std::int32_t i = 0; i < n; ++i) {
         successors.begin_row();
         for (std::int32_t j = 0; j < n; ++j, ++index) {
+            const std::int32_t zeros = scanner.take_zero_runs(n - j);
+            j += zeros;
+            index += zeros;
+            if (j == n) break;
             std::int32_t value = 0;
             switch (scanner.next_integer(value)) {
                 case MatrixFileScanner::Status::integer: break;

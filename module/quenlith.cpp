@@ -1,12 +1,13 @@
-// The Python module quenlith: declarations only. Every conversion and every
-// exception translation is pybind11's standard one; the engine does the work.
+// The Python module quenlith: declarations only. Conversions and exception
+// translation are pybind11's standard ones (the matrix argument adds a fast
+// path with the same behaviour, in matrix_argument.h); the engine does the work.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include "graph.h"
+#include "matrix_argument.h"
 
 namespace py = pybind11;
-using quenlith::AdjacencyMatrix;
 using quenlith::Graph;
 
 PYBIND11_MODULE(quenlith, m) {
@@ -38,7 +39,8 @@ PYBIND11_MODULE(quenlith, m) {
         Example:
             >>> graph = Graph()
     )")
-        .def(py::init<const AdjacencyMatrix&>(), py::arg("matrix"), R"(
+        .def(py::init([](quenlith_module::MatrixArgument matrix) { return std::move(matrix).build(); }),
+             py::arg("matrix"), R"(
         Crée un graphe à partir d'une matrice d'adjacence.
         
         Args:
