@@ -7,8 +7,10 @@ VENV := .venv
 PY := $(VENV)/bin/python
 PIP := $(PY) -m pip --disable-pip-version-check -q
 BUILD_DEPS := pybind11==3.0.1 "scikit-build-core>=0.10" cmake ninja
-TEST_DEPS := "pytest>=8"
-SOURCES := $(wildcard engine/*.h engine/*.cpp module/*.h module/*.cpp) CMakeLists.txt pyproject.toml
+TEST_DEPS := "pytest>=8" "hypothesis>=6.100" "mypy>=1.11"
+# Peers and plotting for `make bench` only; the tests never need them.
+BENCH_DEPS := networkx igraph rustworkx scipy numpy matplotlib
+SOURCES := $(wildcard engine/*.h engine/*.cpp module/*.h module/*.cpp) quenlith.pyi CMakeLists.txt pyproject.toml
 ENGINE_BUILD := build/engine-tests
 
 # CPython 3.13 from pyenv's versions folder or the PATH; never plain python3.
@@ -16,15 +18,27 @@ find_python313 = for candidate in $$(ls -d $$HOME/.pyenv/versions/3.13*/bin/pyth
 	  if "$$candidate" -c 'import sys; sys.exit(sys.version_info[:2] != (3, 13))' 2>/dev/null; then echo "$$candidate"; break; fi; \
 	done
 
-.PHONY: demo test test-engine test-python clean
+.PHONY: demo test test-engine test-python typecheck wheel-check bench clean
 
 demo: $(VENV)/.installed
 	$(PY) examples/quickstart.py
 
-test: test-engine test-python
+test: test-engine test-python typecheck wheel-check
 
 test-python: $(VENV)/.installed $(VENV)/.test-deps
 	$(PY) -m pytest -q
+
+# The stub must match the built module, and the examples must type-check against it.
+typecheck: $(VENV)/.installed $(VENV)/.test-deps
+	$(PY) -m mypy.stubtest --allowlist tests/stubtest-allowlist.txt quenlith
+	$(if $(wildcard examples/*.py),$(PY) -m mypy --strict $(wildcard examples/*.py))
+
+# Packs the existing build tree (no recompilation) into build/wheelhouse and
+# tries the wheel in a fresh environment outside the checkout.
+wheel-check: $(VENV)/.installed $(VENV)/.test-deps
+	rm -f build/wheelhouse/quenlith-*.whl
+	$(PIP) wheel --no-build-isolation --no-deps -w build/wheelhouse .
+	@.ci/wheel-check "$$($(find_python313))" $(PY) build/wheelhouse/quenlith-*.whl
 
 test-engine: $(ENGINE_BUILD)/engine_tests
 	cd $(ENGINE_BUILD) && ../../$(VENV)/bin/ctest --output-on-failure
@@ -39,9 +53,17 @@ $(VENV)/.build-deps: | $(PY)
 	$(PIP) install $(BUILD_DEPS)
 	touch $@
 
-$(VENV)/.test-deps: | $(PY)
+$(VENV)/.test-deps: Makefile | $(PY)
 	$(PIP) install $(TEST_DEPS)
 	touch $@
+
+$(VENV)/.bench-deps: | $(PY)
+	$(PIP) install $(BENCH_DEPS)
+	touch $@
+
+# Times quenlith against its peers; rewrites bench/results.* and the figures in bench/README.md.
+bench: $(VENV)/.installed $(VENV)/.bench-deps
+	$(PY) -m bench.run
 
 # Builds in build/<wheel tag> so that a second install only recompiles what changed.
 $(VENV)/.installed: $(VENV)/.build-deps $(SOURCES)

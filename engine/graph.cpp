@@ -7,9 +7,9 @@
 
 namespace quenlith {
 
-SuccessorBuilder::SuccessorBuilder(std::int32_t num_nodes) : num_nodes(num_nodes) {
+SuccessorBuilder::SuccessorBuilder(std::int32_t nodes) : num_nodes(nodes) {
     // A file's count is only trusted as far as its rows actually arrive.
-    HeadSucc.reserve(std::min<std::size_t>(static_cast<std::size_t>(num_nodes) + 1, kChunkArcs));
+    HeadSucc.reserve(std::min<std::size_t>(static_cast<std::size_t>(nodes) + 1, kChunkArcs));
 }
 
 void SuccessorBuilder::start_chunk() {

@@ -5,6 +5,7 @@
 #include "file_name.h"
 #include "graph.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -58,8 +59,8 @@ class MatrixFileScanner {
 public:
     enum class Status { integer, end_of_file, not_integer, out_of_range };
 
-    MatrixFileScanner(std::istream& stream, const std::string& filename)
-        : stream(stream), filename(filename), buffer(kChunkBytes + 1), cursor(buffer.data()),
+    MatrixFileScanner(std::istream& input, const std::string& name)
+        : stream(input), filename(name), buffer(kChunkBytes + 1), cursor(buffer.data()),
           end(buffer.data()) {}
 
     // Reads the next whitespace-separated token as a 32-bit signed integer:
@@ -281,8 +282,7 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
 Graph::Graph(const std::string& filename) : Graph() { load_from_file(filename); }
 
 void Graph::load_from_file(const std::string& filename) {
-    reject_embedded_nul(filename);
-    std::ifstream file(filename);  // text mode, as the writer
+    std::ifstream file(matrix_file_path(filename));  // text mode, as the writer
     if (!file.is_open()) throw std::runtime_error("Cannot open file: " + filename);
     Graph loaded(read_successors(file, filename));
     *this = std::move(loaded);  // nothing of the old graph is touched before this

@@ -10,8 +10,7 @@
 namespace quenlith {
 
 void Graph::save_to_file(const std::string& filename) const {
-    reject_embedded_nul(filename);
-    std::ofstream file(filename);  // text mode: "\n" becomes the platform's line end
+    std::ofstream file(matrix_file_path(filename));  // text mode: "\n" becomes the platform's line end
     if (!file.is_open()) throw std::runtime_error("Cannot open file: " + filename);
 
     const auto n = static_cast<std::size_t>(num_nodes);

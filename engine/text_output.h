@@ -12,8 +12,8 @@ namespace quenlith {
 
 class TextOutput {
 public:
-    explicit TextOutput(std::ostream& stream, std::size_t block_size = std::size_t{1} << 20)
-        : stream(stream), buffer(block_size + kSlack), limit(buffer.data() + block_size),
+    explicit TextOutput(std::ostream& destination, std::size_t block_size = std::size_t{1} << 20)
+        : stream(destination), buffer(block_size + kSlack), limit(buffer.data() + block_size),
           cursor(buffer.data()) {}
 
     // Writes `value` followed by one space, the layout of every cell and dump entry.

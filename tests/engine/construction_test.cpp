@@ -1,0 +1,137 @@
+// Building a record: the default record, the whole record built from small
+// matrices, and the matrices refused for not being square.
+#include "test_support.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace quenlith::test {
+namespace {
+
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+
+TEST(DefaultRecord, HasNoNodesAndEightEmptyArrays) {
+    const Graph graph;
+    EXPECT_EQ(record_of(graph), Record{});
+    EXPECT_EQ(graph.get_num_nodes(), 0);
+    EXPECT_FALSE(graph.get_is_directed());
+    expect_invariants(graph);
+}
+
+struct BuildCase : NamedCase {
+    AdjacencyMatrix matrix;
+    Record expected;
+};
+
+class MatrixConstruction : public ::testing::TestWithParam<BuildCase> {};
+
+TEST_P(MatrixConstruction, BuildsTheWholeRecord) {
+    const Graph graph(GetParam().matrix);
+    EXPECT_EQ(record_of(graph), GetParam().expected);
+    expect_invariants(graph);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, MatrixConstruction,
+    ::testing::Values(
+        // Unlike the default record, HeadSucc and HeadPred hold one entry.
+        BuildCase{{"EmptyMatrix"}, {}, {.num_nodes = 0, .head_succ = {0}, .head_pred = {0}}},
+        BuildCase{{"Zeros"},
+                  {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+                  {.num_nodes = 3,
+                   .head_succ = {0, 0, 0, 0},
+                   .head_pred = {0, 0, 0, 0},
+                   .demi_degre_int = {0, 0, 0},
+                   .demi_degre_ext = {0, 0, 0}}},
+        BuildCase{{"TwoCycle"},
+                  {{0, 1}, {1, 0}},
+                  {.num_nodes = 2,
+                   .head_succ = {0, 1, 2},
+                   .succ = {1, 0},
+                   .weights_succ = {1, 1},
+                   .head_pred = {0, 1, 2},
+                   .pred = {1, 0},
+                   .weights_pred = {1, 1},
+                   .demi_degre_int = {1, 1},
+                   .demi_degre_ext = {1, 1}}},
+        BuildCase{{"ThreeNodePathBothWays"},
+                  {{0, 1, 0}, {1, 0, 1}, {0, 1, 0}},
+                  {.num_nodes = 3,
+                   .head_succ = {0, 1, 3, 4},
+                   .succ = {1, 0, 2, 1},
+                   .weights_succ = {1, 1, 1, 1},
+                   .head_pred = {0, 1, 3, 4},
+                   .pred = {1, 2, 0, 1},
+                   .weights_pred = {1, 1, 1, 1},
+                   .demi_degre_int = {1, 2, 1},
+                   .demi_degre_ext = {1, 2, 1}}},
+        BuildCase{{"SelfLoop"},
+                  {{5}},
+                  {.num_nodes = 1,
+                   .head_succ = {0, 1},
+                   .succ = {0},
+                   .weights_succ = {5},
+                   .head_pred = {0, 1},
+                   .pred = {0},
+                   .weights_pred = {5},
+                   .demi_degre_int = {1},
+                   .demi_degre_ext = {1}}},
+        BuildCase{{"NegativeWeight"},
+                  {{0, -3}, {0, 0}},
+                  {.num_nodes = 2,
+                   .head_succ = {0, 1, 1},
+                   .succ = {1},
+                   .weights_succ = {-3},
+                   .head_pred = {0, 0, 1},
+                   .pred = {0},
+                   .weights_pred = {-3},
+                   .demi_degre_int = {0, 1},
+                   .demi_degre_ext = {1, 0}}},
+        // The single arc 1 -> 0 is renumbered into 0 -> 1.
+        BuildCase{{"ArcBackwardsIsRenumbered"},
+                  {{0, 0}, {7, 0}},
+                  {.num_nodes = 2,
+                   .head_succ = {0, 1, 1},
+                   .succ = {1},
+                   .weights_succ = {7},
+                   .head_pred = {0, 0, 1},
+                   .pred = {0},
+                   .weights_pred = {7},
+                   .demi_degre_int = {0, 1},
+                   .demi_degre_ext = {1, 0}}},
+        BuildCase{{"ExtremeWeights"},
+                  {{0, kMin}, {kMax, 0}},
+                  {.num_nodes = 2,
+                   .head_succ = {0, 1, 2},
+                   .succ = {1, 0},
+                   .weights_succ = {kMin, kMax},
+                   .head_pred = {0, 1, 2},
+                   .pred = {1, 0},
+                   .weights_pred = {kMax, kMin},
+                   .demi_degre_int = {1, 1},
+                   .demi_degre_ext = {1, 1}}}),
+    case_name<BuildCase>);
+
+struct ShapeCase : NamedCase {
+    AdjacencyMatrix matrix;
+};
+
+class NonSquareMatrix : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(NonSquareMatrix, IsRefused) {
+    EXPECT_EQ(thrown_message<std::invalid_argument>([this] { Graph graph(GetParam().matrix); }),
+              "Adjacency matrix must be square");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, NonSquareMatrix,
+                         ::testing::Values(ShapeCase{{"OneEmptyRow"}, {{}}},
+                                           ShapeCase{{"OneRowTooLong"}, {{0, 0}}},
+                                           ShapeCase{{"LaterRowShorter"}, {{0, 1}, {0}}},
+                                           ShapeCase{{"LaterRowLonger"}, {{0, 1}, {0, 1, 0}}},
+                                           ShapeCase{{"AllRowsTooShort"}, {{0}, {0}}},
+                                           ShapeCase{{"MiddleRowEmpty"}, {{0, 1, 0}, {}, {0, 1, 0}}}),
+                         case_name<ShapeCase>);
+
+}  // namespace
+}  // namespace quenlith::test

@@ -1,0 +1,115 @@
+// Matrix files that cannot be loaded or saved: each failure has its exact
+// exception and message, and a failed load leaves the record exactly as it was.
+#include "test_support.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace quenlith::test {
+namespace {
+
+// Acyclic and renumbered, so a partial load would show in every array.
+const AdjacencyMatrix kHeld = {{0, 4, 6, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 9, 0, 0}};
+
+// Loads `file` into a graph that holds another one and returns the message of
+// the `Exception` thrown; the record must be unchanged, and the file-name
+// constructor must fail the same way.
+template <typename Exception>
+std::string failed_load_message(const std::string& file) {
+    Graph graph(kHeld);
+    const Record before = record_of(graph);
+    const std::string message = thrown_message<Exception>([&] { graph.load_from_file(file); });
+    EXPECT_EQ(record_of(graph), before);
+    EXPECT_EQ(thrown_message<Exception>([&] { Graph fresh(file); }), message);
+    return message;
+}
+
+struct InvalidCase : NamedCase {
+    std::string bytes;
+    std::string problem;  // what the message must name after its prefix
+};
+
+class InvalidMatrixFile : public TempDirTest, public ::testing::WithParamInterface<InvalidCase> {};
+
+TEST_P(InvalidMatrixFile, IsRefusedWithWhatAndWhere) {
+    const std::string file = write_file("graph.txt", GetParam().bytes);
+    const std::string message = failed_load_message<std::invalid_argument>(file);
+    const std::string prefix = "Invalid matrix file \"" + file + "\": ";
+    EXPECT_EQ(message.substr(0, prefix.size()), prefix);
+    EXPECT_NE(message.find(GetParam().problem, prefix.size()), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, InvalidMatrixFile,
+    ::testing::Values(
+        InvalidCase{{"Empty"}, "", "no node count"},
+        InvalidCase{{"OnlyWhitespace"}, " \n\t\r\n", "no node count"},
+        InvalidCase{{"CountNotInteger"}, "two 0 1 1 0", "node count \"two\""},
+        InvalidCase{{"CountFraction"}, "2.0 0 1 1 0", "node count \"2.0\""},
+        InvalidCase{{"CountAboveRange"}, "2147483648 0", "node count 2147483648"},
+        // Long enough for four cells, but holding three.
+        InvalidCase{{"EndsBeforeTheLastCell"}, "2\n0 1\n1          ", "cell (row 1, column 1)"},
+        InvalidCase{{"CellNotInteger"}, "2\n0 1\nx 0", "cell (row 1, column 0)"},
+        InvalidCase{{"CellWithTrailingLetters"}, "2\n0 1x\n1 0", "cell (row 0, column 1)"},
+        InvalidCase{{"CellFraction"}, "2\n0 1.5\n1 0", "cell (row 0, column 1)"},
+        InvalidCase{{"LoneSign"}, "2\n0 -\n1 0", "cell (row 0, column 1)"},
+        InvalidCase{{"NulByteInCell"}, std::string("2\n0 1\n\0 0", 9), "cell (row 1, column 0)"},
+        InvalidCase{{"CellAboveRange"}, "2\n0 2147483648\n1 0", "cell (row 0, column 1)"},
+        InvalidCase{{"CellBelowRange"}, "2\n0 1\n-2147483649 0", "cell (row 1, column 0)"},
+        // Three nodes need 9 cells, at least 17 bytes after the count.
+        InvalidCase{{"CountBeyondTheFileSize"}, "3\n0 0 0 0 0 0 0 0", "node count 3"},
+        // Refused from the file's size, before anything is sized by the count.
+        InvalidCase{{"HugeCountInATinyFile"}, "2000000000 0 0 0 0 0", "node count 2000000000"}),
+    case_name<InvalidCase>);
+
+struct NegativeCountCase : NamedCase {
+    std::string bytes;
+};
+
+class NegativeNodeCount : public TempDirTest, public ::testing::WithParamInterface<NegativeCountCase> {};
+
+TEST_P(NegativeNodeCount, IsAVectorTooLong) {
+    const std::string file = write_file("graph.txt", GetParam().bytes);
+    EXPECT_EQ(failed_load_message<std::length_error>(file), "vector too long");
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, NegativeNodeCount,
+                         ::testing::Values(NegativeCountCase{{"MinusOne"}, "-1\n"},
+                                           NegativeCountCase{{"Smallest"}, "-2147483648 0 0 0"}),
+                         case_name<NegativeCountCase>);
+
+class MatrixFileAccess : public TempDirTest {};
+
+TEST_F(MatrixFileAccess, MissingFileCannotBeOpened) {
+    const std::string file = path("missing.txt");
+    EXPECT_EQ(failed_load_message<std::runtime_error>(file), "Cannot open file: " + file);
+}
+
+TEST_F(MatrixFileAccess, DirectoryCannotBeRead) {
+    EXPECT_EQ(failed_load_message<std::runtime_error>(directory.string()), "Cannot read file: " + directory.string());
+}
+
+// A name cut at its NUL would open a valid file; it must be refused instead.
+TEST_F(MatrixFileAccess, NameWithNulIsRefusedBeforeOpening) {
+    const std::string file = write_file("graph.txt", "1 5");
+    const std::string name = file + std::string(1, '\0') + "other";
+    EXPECT_EQ(failed_load_message<std::invalid_argument>(name), "File name contains a NUL character");
+    EXPECT_EQ(thrown_message<std::invalid_argument>([&] { Graph(kHeld).save_to_file(name); }),
+              "File name contains a NUL character");
+    EXPECT_EQ(read_file(file), "1 5");
+}
+
+TEST_F(MatrixFileAccess, SaveIntoMissingFolderCannotOpen) {
+    const std::string file = path("missing/graph.txt");
+    EXPECT_EQ(thrown_message<std::runtime_error>([&] { Graph(kHeld).save_to_file(file); }), "Cannot open file: " + file);
+    EXPECT_FALSE(std::filesystem::exists(path("missing")));
+}
+
+TEST(MatrixFileWrite, FullDeviceIsReported) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+    EXPECT_EQ(thrown_message<std::runtime_error>([] { Graph(kHeld).save_to_file("/dev/full"); }),
+              "Cannot write file: /dev/full");
+}
+
+}  // namespace
+}  // namespace quenlith::test

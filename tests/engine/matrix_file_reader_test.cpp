@@ -1,0 +1,63 @@
+// load_from_file and the file-name constructor on valid files: every layout
+// of the same cells gives the record the matrix constructor gives, and a load
+// replaces whatever graph the record held.
+#include "test_support.h"
+
+namespace quenlith::test {
+namespace {
+
+// Cyclic, so no renumbering: negative weights, a self-loop and zero cells.
+const AdjacencyMatrix kMatrix = {{0, -7, 0}, {2, 0, 3}, {0, 4, 5}};
+
+struct ReadCase : NamedCase {
+    std::string bytes;
+    AdjacencyMatrix matrix = kMatrix;
+};
+
+class MatrixFileReader : public TempDirTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(MatrixFileReader, LoadsTheMatrixRecord) {
+    const Graph expected(GetParam().matrix);
+    const Graph loaded(write_file("graph.txt", GetParam().bytes));
+    EXPECT_EQ(record_of(loaded), record_of(expected));
+    expect_invariants(loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, MatrixFileReader,
+    ::testing::Values(
+        ReadCase{{"AsWritten"}, "3\n0 -7 0 \n2 0 3 \n0 4 5 "},
+        ReadCase{{"OneLineNoTrailingSpace"}, "3 0 -7 0 2 0 3 0 4 5"},
+        ReadCase{{"OnePerLine"}, "3\n0\n-7\n0\n2\n0\n3\n0\n4\n5\n"},
+        ReadCase{{"Tabs"}, "3\t0\t-7\t0\t2\t0\t3\t0\t4\t5\t"},
+        ReadCase{{"CarriageReturnLineFeed"}, "3\r\n0 -7 0\r\n2 0 3\r\n0 4 5\r\n"},
+        ReadCase{{"BlankLinesAndIndent"}, "\n\n  3\n\n 0 -7 0\n\n\n  2 0 3\n0   4 5\n\n"},
+        ReadCase{{"VerticalTabAndFormFeed"}, "3\v0\f-7 0\v2 0 3\f0 4 5"},
+        ReadCase{{"SignsAndLeadingZeros"}, "+3 0 -07 -0 +2 000 3 0 +4 05"},
+        ReadCase{{"ValuesAfterTheLastCell"}, "3 0 -7 0 2 0 3 0 4 5 6 junk 99999999999999"},
+        ReadCase{{"ExtremeCells"}, "2 0 -2147483648 2147483647 0", {{0, -2147483647 - 1}, {2147483647, 0}}},
+        ReadCase{{"CountZero"}, "0", {}},
+        ReadCase{{"CountZeroThenJunk"}, "0\nnot read", {}},
+        // The arc 1 -> 0 is renumbered as for the matrix.
+        ReadCase{{"Renumbered"}, "2\n0 0\n7 0", {{0, 0}, {7, 0}}}),
+    case_name<ReadCase>);
+
+class LoadIntoHeldGraph : public TempDirTest {};
+
+// The load must leave no trace of the earlier graph, whatever its size.
+TEST_F(LoadIntoHeldGraph, GivesTheRecordOfAFreshLoad) {
+    const std::string small = write_file("small.txt", "3\n0 -7 0 \n2 0 3 \n0 4 5 ");
+    const std::string acyclic = write_file("acyclic.txt", "2\n0 0\n7 0");
+    const Graph fresh(small);
+    Graph held_loaded(acyclic);
+    Graph held_larger(random_matrix(12, 0.4, false, 3));
+    Graph held_default;
+    for (Graph* graph : {&held_loaded, &held_larger, &held_default}) {
+        graph->load_from_file(small);
+        EXPECT_EQ(record_of(*graph), record_of(fresh));
+        expect_invariants(*graph);
+    }
+}
+
+}  // namespace
+}  // namespace quenlith::test

@@ -1,0 +1,99 @@
+// Implementation of the shared engine-test helpers.
+#include "test_support.h"
+
+#include "invariants.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <numeric>
+#include <random>
+#include <sstream>
+
+namespace quenlith::test {
+
+Record record_of(const Graph& graph) {
+    return {graph.get_num_nodes(), graph.head_succ(),  graph.succ(),           graph.weights_succ(),
+            graph.head_pred(),     graph.pred(),       graph.weights_pred(),   graph.demi_degre_int(),
+            graph.demi_degre_ext(), graph.get_is_directed()};
+}
+
+void PrintTo(const Record& record, std::ostream* out) {
+    const auto list = [out](const char* name, const IndexList& values) {
+        *out << "\n  " << name << ":";
+        for (const std::int32_t value : values) *out << ' ' << value;
+    };
+    *out << "{num_nodes " << record.num_nodes << ", is_directed " << record.is_directed;
+    list("HeadSucc", record.head_succ);
+    list("Succ", record.succ);
+    list("WeightsSucc", record.weights_succ);
+    list("HeadPred", record.head_pred);
+    list("Pred", record.pred);
+    list("WeightsPred", record.weights_pred);
+    list("DemiDegreInt", record.demi_degre_int);
+    list("DemiDegreExt", record.demi_degre_ext);
+    *out << "\n}";
+}
+
+void expect_invariants(const Graph& graph, std::source_location where) {
+    const std::vector<std::string> violations = invariant_violations(graph);
+    if (violations.empty()) return;
+    std::string report = "invariants violated:";
+    for (const std::string& line : violations) report += "\n  " + line;
+    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << report;
+}
+
+GraphFactory from_matrix(AdjacencyMatrix matrix) {
+    return [matrix = std::move(matrix)] { return Graph(matrix); };
+}
+
+AdjacencyMatrix random_matrix(std::int32_t n, double density, bool acyclic, unsigned seed) {
+    std::mt19937 random(seed);
+    IndexList order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), random);
+    std::bernoulli_distribution has_arc(density);
+    std::uniform_int_distribution<std::int32_t> weight(1, 9);
+    std::bernoulli_distribution negative(0.3);
+    AdjacencyMatrix matrix(static_cast<std::size_t>(n), IndexList(static_cast<std::size_t>(n), 0));
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        for (std::size_t j = acyclic ? i + 1 : 0; j < order.size(); ++j) {
+            if (!has_arc(random)) continue;
+            const std::int32_t w = weight(random);
+            matrix[static_cast<std::size_t>(order[i])][static_cast<std::size_t>(order[j])] = negative(random) ? -w : w;
+        }
+    }
+    return matrix;
+}
+
+std::string captured_cout(const std::function<void()>& action) {
+    std::ostringstream captured;
+    struct Restore {
+        std::streambuf* saved;
+        ~Restore() { std::cout.rdbuf(saved); }
+    } restore{std::cout.rdbuf(captured.rdbuf())};
+    action();
+    return captured.str();
+}
+
+void TempDirTest::SetUp() {
+    std::random_device random;
+    do {
+        directory = std::filesystem::temp_directory_path() / ("quenlith-test-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(directory));
+}
+
+void TempDirTest::TearDown() { std::filesystem::remove_all(directory); }
+
+std::string TempDirTest::write_file(const std::string& name, const std::string& bytes) const {
+    const std::string file_path = path(name);
+    std::ofstream(file_path, std::ios::binary) << bytes;
+    return file_path;
+}
+
+std::string TempDirTest::read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace quenlith::test

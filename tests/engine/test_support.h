@@ -1,0 +1,88 @@
+// Helpers shared by the engine tests: a comparable copy of the whole record,
+// the invariant check, exception messages, temporary files and std::cout capture.
+#pragma once
+
+#include "graph.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <source_location>
+#include <string>
+
+namespace quenlith::test {
+
+// Every field of a record, by value, so that tests compare all of them at once.
+struct Record {
+    std::int32_t num_nodes = 0;
+    IndexList head_succ;
+    IndexList succ;
+    IndexList weights_succ;
+    IndexList head_pred;
+    IndexList pred;
+    IndexList weights_pred;
+    IndexList demi_degre_int;
+    IndexList demi_degre_ext;
+    bool is_directed = false;
+
+    bool operator==(const Record&) const = default;
+};
+
+Record record_of(const Graph& graph);
+void PrintTo(const Record& record, std::ostream* out);
+
+// Base of every table row: the row's name names its test and shows in failures.
+struct NamedCase {
+    std::string name;
+};
+inline std::ostream& operator<<(std::ostream& out, const NamedCase& row) { return out << row.name; }
+
+template <typename Case>
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+// Reports every violated invariant of `graph` at the caller's line.
+void expect_invariants(const Graph& graph, std::source_location where = std::source_location::current());
+
+// The message of the `Exception` that `action` throws; a test failure when it throws nothing.
+template <typename Exception>
+std::string thrown_message(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Exception& error) {
+        return error.what();
+    }
+    ADD_FAILURE() << "nothing was thrown";
+    return {};
+}
+
+// Table rows that need the default record, which no matrix gives, hold a factory.
+using GraphFactory = std::function<Graph()>;
+GraphFactory from_matrix(AdjacencyMatrix matrix);
+
+// An n x n matrix whose cells are non-zero with probability `density`, weights
+// in -9..9. An acyclic one has its arcs follow a shuffled order of the nodes,
+// so that construction must renumber it.
+AdjacencyMatrix random_matrix(std::int32_t n, double density, bool acyclic, unsigned seed);
+
+// Everything `action` writes to std::cout.
+std::string captured_cout(const std::function<void()>& action);
+
+// A fresh directory per test, removed afterwards.
+class TempDirTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string path(const std::string& name) const { return (directory / name).string(); }
+    // Writes `bytes` to a file in binary mode and returns its path.
+    std::string write_file(const std::string& name, const std::string& bytes) const;
+    static std::string read_file(const std::string& path);
+
+    std::filesystem::path directory;
+};
+
+}  // namespace quenlith::test

@@ -1,0 +1,42 @@
+# Helpers shared by the Python tests: the user sees a graph's arrays only
+# through bfs, saved files and the dump, so these turn a graph into those.
+import contextlib
+import subprocess
+import sys
+
+import pytest
+
+UNREACHED = 2147483647
+
+
+def saved_bytes(graph, folder, name="saved.txt"):
+    """The exact bytes that save_to_file writes for the graph."""
+    path = folder / name
+    graph.save_to_file(str(path))
+    return path.read_bytes()
+
+
+def observe(graph, folder):
+    """Everything a user can read from a graph without a child process."""
+    n = graph.get_num_nodes()
+    searches = tuple(graph.bfs(start) for start in range(n))
+    return n, searches, saved_bytes(graph, folder, "observed.txt")
+
+
+@contextlib.contextmanager
+def raises_exactly(exc_type, message):
+    """The built-in exception itself (not a subclass) with exactly this text."""
+    with pytest.raises(exc_type) as info:
+        yield info
+    assert type(info.value) is exc_type
+    assert str(info.value) == message
+
+
+def run_python(script, *args, interpreter=sys.executable):
+    """Runs a script in a fresh, isolated interpreter; returns the finished process."""
+    return subprocess.run(
+        [interpreter, "-I", "-c", script, *args],
+        capture_output=True,
+        check=False,
+        timeout=60,
+    )

@@ -1,0 +1,187 @@
+# Which Python values the bindings accept for a matrix, a file name and a
+# search start, and which they refuse with TypeError before the engine runs.
+import decimal
+import fractions
+import pathlib
+
+import pytest
+
+from quenlith import Graph
+from support import saved_bytes
+
+INT_MIN, INT_MAX = -(2**31), 2**31 - 1
+TWO_CYCLE = b"2\n0 1 \n1 0 "
+
+
+class Index:
+    """An integer-like object through __index__."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def __index__(self):
+        return self.value
+
+
+class IntOnly:
+    """Converts with int() but is not an index."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def __int__(self):
+        return self.value
+
+
+class RowSequence:
+    """A sequence that is neither a list nor a tuple."""
+
+    def __init__(self, *rows):
+        self.rows = rows
+
+    def __len__(self):
+        return len(self.rows)
+
+    def __getitem__(self, i):
+        return self.rows[i]
+
+
+class WholeFloat(float):
+    pass
+
+
+def rows(*values):
+    return (row for row in values)
+
+
+# Each factory builds a fresh argument (generators are single use).
+ACCEPTED_MATRICES = {
+    "list": (lambda: [[0, 1], [1, 0]], TWO_CYCLE),
+    "tuple": (lambda: ((0, 1), (1, 0)), TWO_CYCLE),
+    "ranges": (lambda: [range(2), range(1, -1, -1)], TWO_CYCLE),
+    "other sequence": (lambda: RowSequence([0, 1], [1, 0]), TWO_CYCLE),
+    "bytearray rows": (lambda: [bytearray(b"\0\1"), bytearray(b"\1\0")], TWO_CYCLE),
+    "generator": (lambda: rows([0, 1], [1, 0]), TWO_CYCLE),
+    "generator rows": (lambda: [(x for x in (0, 1)), (x for x in (1, 0))], TWO_CYCLE),
+    "map": (lambda: map(tuple, [[0, 1], [1, 0]]), TWO_CYCLE),
+    "zip": (lambda: zip((0, 1), (1, 0)), TWO_CYCLE),
+    "dict values": (lambda: {"a": (0, 1), "b": (1, 0)}.values(), TWO_CYCLE),
+    "dict items": (lambda: {0: 1, 1: 0}.items(), TWO_CYCLE),
+    "dict keys": (lambda: {(7,): None}.keys(), b"1\n7 "),
+    "set": (lambda: {(7,)}, b"1\n7 "),
+    "frozenset": (lambda: frozenset({(7,)}), b"1\n7 "),
+    "empty": (lambda: [], b"0\n"),
+    "True entries": (lambda: [[0, True], [True, False]], TWO_CYCLE),
+    "__index__ entries": (lambda: [[0, Index(1)], [Index(1), 0]], TWO_CYCLE),
+    "__int__ entries": (lambda: [[0, IntOnly(1)], [IntOnly(1), 0]], TWO_CYCLE),
+    "Decimal entry": (lambda: [[0, decimal.Decimal(1)], [1, 0]], TWO_CYCLE),
+    "32-bit limits": (lambda: [[0, INT_MAX], [INT_MIN, 0]], b"2\n0 2147483647 \n-2147483648 0 "),
+}
+
+
+@pytest.mark.parametrize(("make", "expected"), ACCEPTED_MATRICES.values(), ids=ACCEPTED_MATRICES.keys())
+def test_matrix_accepted(make, expected, tmp_path):
+    assert saved_bytes(Graph(make()), tmp_path) == expected
+
+
+REFUSED_MATRICES = {
+    "float entry": [[0, 1.0], [1, 0]],
+    "whole float subclass entry": [[0, WholeFloat(1)], [1, 0]],
+    "entry 2**31": [[0, 2**31], [1, 0]],
+    "entry -2**31-1": [[0, -(2**31) - 1], [1, 0]],
+    "__int__ entry out of range": [[0, IntOnly(2**31)], [1, 0]],
+    "str entry": [[0, "1"], [1, 0]],
+    "None entry": [[0, None], [1, 0]],
+    "str rows": ["ab", "cd"],
+    "bytes rows": [b"\0\1", b"\1\0"],
+    "int rows": [0, 1],
+    "list iterator rows": [iter([0, 1]), iter([1, 0])],
+    "dict": {0: [0, 1], 1: [1, 0]},
+    "path": pathlib.Path("g.txt"),
+    "int": 3,
+    "None": None,
+    "float": 2.0,
+}
+
+
+@pytest.mark.parametrize("value", REFUSED_MATRICES.values(), ids=REFUSED_MATRICES.keys())
+def test_constructor_argument_refused(value):
+    with pytest.raises(TypeError, match=r"^__init__\(\): incompatible constructor arguments"):
+        Graph(value)
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda: Graph(matrix="g.txt"),
+        lambda: Graph(filename=[[0, 1], [1, 0]]),
+        lambda: Graph(rows=[[0]]),
+        lambda: Graph([[0]], "g.txt"),
+    ],
+    ids=["str as matrix", "matrix as filename", "unknown keyword", "two arguments"],
+)
+def test_constructor_call_shape_refused(call):
+    with pytest.raises(TypeError):
+        call()
+
+
+def test_keyword_picks_the_matrix_overload(tmp_path):
+    assert saved_bytes(Graph(matrix=[[0, 1], [1, 0]]), tmp_path) == TWO_CYCLE
+
+
+# Start values on the path 0 - 1 - 2 with arcs both ways.
+PATH3 = [[0, 1, 0], [1, 0, 1], [0, 1, 0]]
+FROM_1 = ([1, 0, 1], [1, -1, 1])
+FROM_0 = ([0, 1, 2], [-1, 0, 1])
+
+ACCEPTED_STARTS = {
+    "True": (True, FROM_1),
+    "False": (False, FROM_0),
+    "__index__": (Index(1), FROM_1),
+    "__int__": (IntOnly(1), FROM_1),
+    "Fraction 3/2": (fractions.Fraction(3, 2), FROM_1),
+}
+
+
+@pytest.mark.parametrize(("start", "expected"), ACCEPTED_STARTS.values(), ids=ACCEPTED_STARTS.keys())
+def test_start_accepted(start, expected):
+    assert Graph(PATH3).bfs(start) == expected
+
+
+REFUSED_STARTS = {
+    "float": 1.0,
+    "whole float subclass": WholeFloat(1),
+    "str": "0",
+    "2**31": 2**31,
+    "-2**31-1": -(2**31) - 1,
+    "__int__ out of range": IntOnly(2**31),
+    "None": None,
+    "list": [0],
+}
+
+
+@pytest.mark.parametrize("start", REFUSED_STARTS.values(), ids=REFUSED_STARTS.keys())
+def test_start_refused_before_the_range_check(start):
+    with pytest.raises(TypeError, match=r"^bfs\(\): incompatible function arguments"):
+        Graph(PATH3).bfs(start)
+
+
+REFUSED_FILENAMES = {
+    "path object": pathlib.Path("g.txt"),
+    "int": 5,
+    "None": None,
+    "lone surrogate": "g\udc80.txt",
+    "list": ["g.txt"],
+}
+
+
+@pytest.mark.parametrize("filename", REFUSED_FILENAMES.values(), ids=REFUSED_FILENAMES.keys())
+@pytest.mark.parametrize("member", ["__init__", "load_from_file", "save_to_file"])
+def test_filename_refused(member, filename, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    graph = Graph([[0, 1], [1, 0]])
+    call = Graph if member == "__init__" else getattr(graph, member)
+    with pytest.raises(TypeError, match=rf"^{member}\(\): incompatible"):
+        call(filename)
+    assert list(tmp_path.iterdir()) == []
+    assert graph.bfs(0) == ([0, 1], [-1, 0])

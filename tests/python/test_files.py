@@ -1,0 +1,205 @@
+# Matrix text files from Python: the file-name constructor, load_from_file and
+# save_to_file, the accepted layouts, and every failure, after which a loaded
+# graph must be exactly what it was and no file may have been created.
+import os
+
+import pytest
+
+from quenlith import Graph
+from support import observe, raises_exactly, saved_bytes
+
+TWO_CYCLE = [[0, 1], [1, 0]]
+CHAIN = [[0, 0, 0], [5, 0, 0], [0, 7, 0]]
+
+
+@pytest.fixture
+def matrix_file(tmp_path):
+    """Writes the bytes given to a file in tmp_path and returns its path as str."""
+
+    def write(content, name="g.txt"):
+        path = tmp_path / name
+        path.write_bytes(content)
+        return str(path)
+
+    return write
+
+
+FILENAME_FORMS = {
+    "str": str,
+    "bytes": os.fsencode,
+    "bytearray": lambda name: bytearray(os.fsencode(name)),
+}
+
+
+@pytest.mark.parametrize("form", FILENAME_FORMS.values(), ids=FILENAME_FORMS.keys())
+def test_every_member_takes_str_bytes_and_bytearray(form, matrix_file, tmp_path):
+    name = matrix_file(b"2\n0 1\n1 0\n")
+    expected = observe(Graph(TWO_CYCLE), tmp_path)
+    assert observe(Graph(form(name)), tmp_path) == expected
+    assert observe(Graph(filename=form(name)), tmp_path) == expected
+    loaded = Graph(CHAIN)
+    loaded.load_from_file(filename=form(name))
+    assert observe(loaded, tmp_path) == expected
+    target = tmp_path / "out.txt"
+    Graph(TWO_CYCLE).save_to_file(filename=form(str(target)))
+    assert target.read_bytes() == b"2\n0 1 \n1 0 "
+
+
+LAYOUTS = {
+    "one line": b"3 0 7 0 0 0 5 0 0 0",
+    "one per line": b"3\n0\n7\n0\n0\n0\n5\n0\n0\n0\n",
+    "tabs": b"3\n0\t7\t0\n0\t0\t5\n0\t0\t0",
+    "crlf": b"3\r\n0 7 0\r\n0 0 5\r\n0 0 0\r\n",
+    "blank lines and trailing spaces": b"\n3 \n\n0 7 0   \n\n0 0 5 \n0 0 0 \n\n",
+    "vertical tab and form feed": b"3\v0 7 0\f0 0 5\v0 0 0",
+    "plus signs": b"+3\n+0 +7 0\n0 0 +5\n0 0 0",
+    "values after the last cell": b"3\n0 7 0\n0 0 5\n0 0 0 9 junk x\n",
+    "as saved": b"3\n0 7 0 \n0 0 5 \n0 0 0 ",
+}
+
+
+@pytest.mark.parametrize("content", LAYOUTS.values(), ids=LAYOUTS.keys())
+def test_layouts_load_the_same_graph(content, matrix_file, tmp_path):
+    graph = Graph(matrix_file(content))
+    assert saved_bytes(graph, tmp_path) == b"3\n0 7 0 \n0 0 5 \n0 0 0 "
+    assert graph.get_is_directed() is False
+
+
+def test_loaded_file_is_renumbered_like_a_matrix(matrix_file, tmp_path):
+    graph = Graph(matrix_file(b"3\n0 0 0\n-7 0 0\n0 7 2\n"))
+    assert observe(graph, tmp_path) == observe(Graph([[0, 0, 0], [-7, 0, 0], [0, 7, 2]]), tmp_path)
+
+
+def test_count_zero_gives_the_empty_graph(matrix_file, tmp_path):
+    graph = Graph(matrix_file(b"0"))
+    assert graph.get_num_nodes() == 0
+    assert saved_bytes(graph, tmp_path) == b"0\n"
+
+
+def test_load_replaces_the_graph(matrix_file, tmp_path):
+    small = matrix_file(b"2\n0 0\n5 0", "small.txt")
+    large = matrix_file(b"4\n0 1 0 0\n1 0 0 0\n0 0 0 0\n0 0 1 0", "large.txt")
+    graph = Graph(CHAIN)
+    graph.load_from_file(large)
+    assert observe(graph, tmp_path) == observe(Graph(large), tmp_path)
+    graph.load_from_file(small)
+    assert observe(graph, tmp_path) == observe(Graph(small), tmp_path)
+    assert saved_bytes(graph, tmp_path) == b"2\n0 5 \n0 0 "
+
+
+def test_save_then_load_keeps_the_numbering(tmp_path):
+    graph = Graph([[0, 4, 6, 0], [0, 0, 0, 0], [0, 0, 0, 0], [0, 9, 0, 0]])
+    first = saved_bytes(graph, tmp_path, "first.txt")
+    again = Graph(str(tmp_path / "first.txt"))
+    assert saved_bytes(again, tmp_path, "second.txt") == first
+    assert again.bfs(1) == graph.bfs(1)
+
+
+def test_save_replaces_a_longer_file(matrix_file, tmp_path):
+    name = matrix_file(b"x" * 1000)
+    Graph([[5]]).save_to_file(name)
+    assert (tmp_path / "g.txt").read_bytes() == b"1\n5 "
+
+
+def test_non_ascii_file_names(tmp_path):
+    path = tmp_path / "graphe-é-ñ-中.txt"
+    Graph(TWO_CYCLE).save_to_file(str(path))
+    assert os.listdir(os.fsencode(tmp_path)) == ["graphe-é-ñ-中.txt".encode()]
+    assert Graph(str(path)).bfs(1) == ([1, 0], [1, -1])
+    assert Graph(os.fsencode(path)).bfs(1) == ([1, 0], [1, -1])
+
+
+def test_missing_file_yields_no_object(tmp_path):
+    name = str(tmp_path / "missing.txt")
+    graph = None
+    with raises_exactly(RuntimeError, f"Cannot open file: {name}"):
+        graph = Graph(name)
+    assert graph is None
+
+
+def test_save_into_a_missing_folder(tmp_path):
+    name = str(tmp_path / "no-such-folder" / "g.txt")
+    with raises_exactly(RuntimeError, f"Cannot open file: {name}"):
+        Graph(TWO_CYCLE).save_to_file(name)
+    assert list(tmp_path.iterdir()) == []
+
+
+@pytest.mark.skipif(not os.path.exists("/dev/full"), reason="no /dev/full on this system")
+def test_save_reports_a_failed_write():
+    with raises_exactly(RuntimeError, "Cannot write file: /dev/full"):
+        Graph(TWO_CYCLE).save_to_file("/dev/full")
+
+
+# Invalid files: content -> the part of the message after the file name.
+INVALID_FILES = {
+    "empty file": (b"", "the file holds no node count"),
+    "blank file": (b" \n\t ", "the file holds no node count"),
+    "count not a number": (b"x\n", "node count"),
+    "count out of range": (b"2147483648\n", "node count"),
+    "count larger than the file": (b"1000\n0 0 0 0", "node count 1000"),
+    "ends before a cell": (b"2\n0 1 1     \n\n", "cell (row 1, column 1)"),
+    "word cell": (b"2\n0 1 x 0", "cell (row 1, column 0)"),
+    "digits then letters": (b"2\n0 1 1x 0", "cell (row 1, column 0)"),
+    "decimal point": (b"2\n0 1 1 0.5", "cell (row 1, column 1)"),
+    "cell above 32 bits": (b"2\n0 2147483648 1 0", "cell (row 0, column 1)"),
+    "cell below 32 bits": (b"2\n0 -2147483649 1 0", "cell (row 0, column 1)"),
+}
+
+
+@pytest.mark.parametrize(("content", "fragment"), INVALID_FILES.values(), ids=INVALID_FILES.keys())
+def test_invalid_file(content, fragment, matrix_file, tmp_path):
+    name = matrix_file(content)
+    for attempt in (lambda: Graph(name), lambda: Graph(CHAIN).load_from_file(name)):
+        with pytest.raises(ValueError) as info:
+            attempt()
+        message = str(info.value)
+        assert type(info.value) is ValueError
+        assert message.startswith(f'Invalid matrix file "{name}": '), message
+        assert fragment in message, message
+
+
+def failed_load_cases(folder):
+    """(file name, exception type, exact message) for loads that must fail."""
+    negative = folder / "negative.txt"
+    negative.write_bytes(b"-1\n")
+    directory = folder / "a-directory"
+    directory.mkdir()
+    missing = folder / "missing.txt"
+    return [
+        (str(negative), ValueError, "vector too long"),
+        (str(directory), RuntimeError, f"Cannot read file: {directory}"),
+        (str(missing), RuntimeError, f"Cannot open file: {missing}"),
+        (str(folder / "a") + "\0b", ValueError, "File name contains a NUL character"),
+        (os.fsencode(folder / "a") + b"\0b", ValueError, "File name contains a NUL character"),
+    ]
+
+
+@pytest.mark.parametrize("matrix", [None, [], TWO_CYCLE, CHAIN], ids=["default", "empty", "cycle", "chain"])
+def test_failed_load_leaves_the_graph_as_it_was(matrix, tmp_path):
+    graph = Graph() if matrix is None else Graph(matrix)
+    before = observe(graph, tmp_path)
+    invalid = tmp_path / "invalid.txt"
+    invalid.write_bytes(b"2\n0 1 x 0")
+    cases = failed_load_cases(tmp_path) + [(str(invalid), ValueError, None)]
+    for name, error, message in cases:
+        with pytest.raises(error) as info:
+            graph.load_from_file(name)
+        assert message is None or str(info.value) == message
+        assert observe(graph, tmp_path) == before
+
+
+def test_failed_construction_from_a_file(tmp_path):
+    for name, error, message in failed_load_cases(tmp_path):
+        with raises_exactly(error, message):
+            Graph(name)
+
+
+@pytest.mark.parametrize("name", ["a\0b", b"a\0b", bytearray(b"a\0b")], ids=["str", "bytes", "bytearray"])
+def test_nul_in_a_name_creates_no_file(name, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    graph = Graph(TWO_CYCLE)
+    for attempt in (lambda: Graph(name), lambda: graph.load_from_file(name), lambda: graph.save_to_file(name)):
+        with raises_exactly(ValueError, "File name contains a NUL character"):
+            attempt()
+    assert list(tmp_path.iterdir()) == []
+    assert graph.bfs(1) == ([1, 0], [1, -1])

@@ -1,0 +1,43 @@
+# The type stub against the signatures the module renders into its docstrings.
+# stubtest cannot read the parameters of compiled functions, so a renamed or
+# retyped argument, or overloads out of order, would only show up here.
+import ast
+import pathlib
+import re
+
+import quenlith
+
+STUB = pathlib.Path(__file__).parents[2] / "quenlith.pyi"
+
+# The module renders filename as str but also takes bytes and bytearray; the
+# stub says so, and only that one widening is allowed.
+WIDENINGS = {"filename: str | bytes | bytearray": "filename: str"}
+
+
+def stub_signatures():
+    tree = ast.parse(STUB.read_text(encoding="utf-8"))
+    graph = next(node for node in tree.body if isinstance(node, ast.ClassDef) and node.name == "Graph")
+    lines = []
+    for function in graph.body:
+        if not isinstance(function, ast.FunctionDef):
+            continue
+        arguments = re.sub(r"^self\b", "self: quenlith.Graph", ast.unparse(function.args))
+        for stub_text, rendered in WIDENINGS.items():
+            arguments = arguments.replace(stub_text, rendered)
+        lines.append(f"{function.name}({arguments}) -> {ast.unparse(function.returns)}")
+    return lines
+
+
+def runtime_signatures():
+    lines = []
+    for name, member in vars(quenlith.Graph).items():
+        if name.startswith("_") and name != "__init__":
+            continue
+        doc = member.__doc__
+        overloads = re.findall(r"^\d+\. (.*)$", doc, flags=re.MULTILINE)
+        lines.extend(overloads or [doc.splitlines()[0]])
+    return lines
+
+
+def test_stub_declares_exactly_the_rendered_signatures_in_order():
+    assert stub_signatures() == runtime_signatures()
