@@ -1,0 +1,207 @@
+// The tokenizer behind the matrix file reader: whitespace-separated 32-bit
+// integers read from fixed-size chunks of a stream, strict about what a token
+// may be, and able to say what it found when a token is refused.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <istream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quenlith::matrix_file {
+
+inline constexpr std::array<bool, 256> kIsSpace = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[c] = true;
+    return table;
+}();
+
+inline bool is_space(char c) { return kIsSpace[static_cast<unsigned char>(c)]; }
+
+inline bool is_valid_utf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Text from the file goes into an exception message that Python decodes as
+// UTF-8, so bytes that would break the decoding or the layout are escaped.
+inline std::string printable(std::string_view text) {
+    const bool keep_non_ascii = is_valid_utf8(text);
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && !keep_non_ascii)) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+class MatrixFileScanner {
+public:
+    enum class Status { integer, end_of_file, not_integer, out_of_range };
+
+    MatrixFileScanner(std::istream& input, const std::string& name)
+        : stream(input), filename(name), buffer(kChunkBytes + 1), cursor(buffer.data()),
+          end(buffer.data()) {}
+
+    // Reads the next whitespace-separated token as a 32-bit signed integer:
+    // an optional sign and decimal digits, as formatted extraction takes them.
+    // On failure the token is kept for the error message.
+    Status next_integer(std::int32_t& value) {
+        if (!skip_space()) return Status::end_of_file;
+        // Fast path for a valid token that ends inside the buffer; the sentinel
+        // after the buffer's data stops the digit loop without a bounds test.
+        const char* p = cursor;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        const char* const digits = p;
+        std::uint64_t magnitude = 0;
+        for (; is_digit(*p); ++p) {
+            if (magnitude <= kMagnitudeCap) magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
+        }
+        if (p != digits && p != end && is_space(*p) && magnitude <= magnitude_limit(negative)) {
+            cursor = const_cast<char*>(p) + 1;  // the separator goes too, so a run of "0 " cells lines up
+            value = to_int32(negative, magnitude);
+            return Status::integer;
+        }
+        return next_integer_slowly(value);
+    }
+
+    // Consumes up to `max_cells` zero cells written exactly as "0 ", four at a
+    // time; sparse matrices are mostly such runs. Returns how many it took.
+    std::int32_t take_zero_runs(std::int32_t max_cells) {
+        static const std::uint64_t four_zero_cells = [] {
+            std::uint64_t word = 0;
+            std::memcpy(&word, "0 0 0 0 ", sizeof word);
+            return word;
+        }();
+        std::int32_t taken = 0;
+        while (max_cells - taken >= 4 && end - cursor >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, cursor, sizeof word);
+            if (word != four_zero_cells) break;
+            cursor += 8;
+            taken += 4;
+        }
+        return taken;
+    }
+
+    // Bytes consumed so far, for comparing a count with what the file can hold.
+    std::uint64_t consumed() const { return bytes_read - static_cast<std::uint64_t>(end - cursor); }
+
+    // The token behind the last failure, shortened and escaped for a message.
+    std::string shown_token() const {
+        return printable(token) + (token.size() >= kShownToken ? "..." : "");
+    }
+
+private:
+    static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kShownToken = 40;
+    static constexpr std::uint64_t kMagnitudeCap = std::uint64_t{1} << 40;  // far past any 32-bit value
+
+    static bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+    static std::uint64_t magnitude_limit(bool negative) { return negative ? 2147483648u : 2147483647u; }
+    static std::int32_t to_int32(bool negative, std::uint64_t magnitude) {
+        return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
+                                                  : static_cast<std::int64_t>(magnitude));
+    }
+
+    // The general case: a token that straddles two chunks, or one that is refused.
+    Status next_integer_slowly(std::int32_t& value) {
+        token.clear();
+        token_start = cursor;
+        const bool negative = *cursor == '-';
+        if (*cursor == '+' || *cursor == '-') {
+            if (++cursor == end) refill();
+        }
+        std::uint64_t magnitude = 0;
+        bool any_digit = false;
+        for (;;) {
+            while (cursor < end && is_digit(*cursor)) {
+                if (magnitude <= kMagnitudeCap) magnitude = magnitude * 10 + static_cast<unsigned>(*cursor - '0');
+                any_digit = true;
+                ++cursor;
+            }
+            if (cursor < end || !refill()) break;
+        }
+        if (!any_digit || (cursor < end && !is_space(*cursor))) {
+            take_rest_of_token();
+            return Status::not_integer;
+        }
+        if (magnitude > magnitude_limit(negative)) {
+            keep_token_part();
+            return Status::out_of_range;
+        }
+        value = to_int32(negative, magnitude);
+        return Status::integer;
+    }
+
+    // Tokens rarely straddle two chunks; when one does, its first part is kept.
+    bool refill() {
+        keep_token_part();
+        stream.read(buffer.data(), static_cast<std::streamsize>(kChunkBytes));
+        const auto count = static_cast<std::size_t>(stream.gcount());
+        if (stream.bad()) throw std::runtime_error("Cannot read file: " + filename);
+        bytes_read += count;
+        cursor = buffer.data();
+        end = cursor + count;
+        *end = '\0';  // the sentinel: neither a digit nor whitespace
+        token_start = cursor;
+        return count > 0;
+    }
+
+    void keep_token_part() {
+        if (token_start == nullptr) return;
+        const std::size_t room = kShownToken - std::min(kShownToken, token.size());
+        token.append(token_start, std::min(room, static_cast<std::size_t>(cursor - token_start)));
+        token_start = cursor;
+    }
+
+    bool skip_space() {
+        token_start = nullptr;  // whatever was read before is no token of ours
+        for (;;) {
+            while (is_space(*cursor)) ++cursor;  // stops at the sentinel
+            if (cursor != end) return true;
+            if (!refill()) return false;
+        }
+    }
+
+    void take_rest_of_token() {
+        for (;;) {
+            while (cursor < end && !is_space(*cursor)) ++cursor;
+            if (cursor < end || !refill()) break;
+        }
+        keep_token_part();
+    }
+
+    std::istream& stream;
+    const std::string& filename;
+    std::vector<char> buffer;
+    char* cursor;
+    char* end;
+    std::uint64_t bytes_read = 0;
+    std::string token;
+    const char* token_start = nullptr;  // where the current token starts in the buffer
+};
+
+}  // namespace quenlith::matrix_file
