@@ -18,7 +18,9 @@ std::pair<IndexList, IndexList> Graph::bfs(const std::int32_t& start) const {
 
     distances[static_cast<std::size_t>(start)] = 0;
     queue.push_back(start);
-    for (std::size_t front = 0; front < queue.size(); ++front) {
+    // Once every node is reached no arc can change anything, so the dense
+    // rest of the graph is not read.
+    for (std::size_t front = 0; front < queue.size() && queue.size() < n; ++front) {
         const std::int32_t u = queue[front];
         const std::int32_t next_distance = distances[static_cast<std::size_t>(u)] + 1;
         const std::int32_t end = HeadSucc[static_cast<std::size_t>(u) + 1];
