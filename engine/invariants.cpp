@@ -15,10 +15,8 @@ namespace {
 using Span = std::span<const std::int32_t>;
 using Lines = std::vector<std::string>;
 
-std::string str(std::int64_t value) { return std::to_string(value); }
-
 std::string entry(std::string_view array, std::size_t index) {
-    return std::string(array) + "[" + str(static_cast<std::int64_t>(index)) + "]";
+    return std::string(array) + "[" + std::to_string(index) + "]";
 }
 
 bool is_default_record(const RecordView& r) {
@@ -29,7 +27,7 @@ bool is_default_record(const RecordView& r) {
 
 bool check_sizes(const RecordView& r, Lines& out) {
     if (r.num_nodes < 0) {
-        out.push_back("num_nodes is " + str(r.num_nodes) + ", negative");
+        out.push_back("num_nodes is " + std::to_string(r.num_nodes) + ", negative");
         return false;
     }
     const std::size_t n = static_cast<std::size_t>(r.num_nodes);
@@ -37,8 +35,8 @@ bool check_sizes(const RecordView& r, Lines& out) {
     bool ok = true;
     const auto expect_size = [&](std::string_view name, Span values, std::string_view what, std::size_t size) {
         if (values.size() == size) return;
-        out.push_back(std::string(name) + " has " + str(static_cast<std::int64_t>(values.size())) + " entries, but " +
-                      std::string(what) + " is " + str(static_cast<std::int64_t>(size)));
+        out.push_back(std::string(name) + " has " + std::to_string(values.size()) + " entries, but " +
+                      std::string(what) + " is " + std::to_string(size));
         ok = false;
     };
     expect_size("HeadSucc", r.head_succ, "num_nodes + 1", n + 1);
@@ -55,20 +53,20 @@ bool check_sizes(const RecordView& r, Lines& out) {
 bool check_head(std::string_view name, Span head, std::size_t m, Lines& out) {
     bool ok = true;
     if (head.front() != 0) {
-        out.push_back(entry(name, 0) + " is " + str(head.front()) + ", not 0");
+        out.push_back(entry(name, 0) + " is " + std::to_string(head.front()) + ", not 0");
         ok = false;
     }
     for (std::size_t i = 0; i + 1 < head.size(); ++i) {
         if (head[i] > head[i + 1]) {
-            out.push_back(std::string(name) + " decreases from " + entry(name, i) + " = " + str(head[i]) + " to " +
-                          entry(name, i + 1) + " = " + str(head[i + 1]));
+            out.push_back(std::string(name) + " decreases from " + entry(name, i) + " = " + std::to_string(head[i]) +
+                          " to " + entry(name, i + 1) + " = " + std::to_string(head[i + 1]));
             ok = false;
             break;
         }
     }
     if (static_cast<std::int64_t>(head.back()) != static_cast<std::int64_t>(m)) {
-        out.push_back(entry(name, head.size() - 1) + " is " + str(head.back()) + ", but there are " +
-                      str(static_cast<std::int64_t>(m)) + " arcs");
+        out.push_back(entry(name, head.size() - 1) + " is " + std::to_string(head.back()) + ", but there are " +
+                      std::to_string(m) + " arcs");
         ok = false;
     }
     return ok;
@@ -77,7 +75,8 @@ bool check_head(std::string_view name, Span head, std::size_t m, Lines& out) {
 bool check_nodes(std::string_view name, Span nodes, std::int32_t n, Lines& out) {
     for (std::size_t k = 0; k < nodes.size(); ++k) {
         if (nodes[k] < 0 || nodes[k] >= n) {
-            out.push_back(entry(name, k) + " is " + str(nodes[k]) + ", not a node (0 to num_nodes - 1 = " + str(n - 1) + ")");
+            out.push_back(entry(name, k) + " is " + std::to_string(nodes[k]) + ", not a node (0 to num_nodes - 1 = " +
+                          std::to_string(n - 1) + ")");
             return false;
         }
     }
@@ -87,7 +86,8 @@ bool check_nodes(std::string_view name, Span nodes, std::int32_t n, Lines& out) 
 void check_weights(std::string_view name, Span weights, Lines& out) {
     const auto zero = std::find(weights.begin(), weights.end(), 0);
     if (zero != weights.end()) {
-        out.push_back(entry(name, static_cast<std::size_t>(zero - weights.begin())) + " is 0, but an arc's weight is never 0");
+        out.push_back(entry(name, static_cast<std::size_t>(zero - weights.begin())) +
+                      " is 0, but an arc's weight is never 0");
     }
 }
 
@@ -96,35 +96,31 @@ std::pair<std::size_t, std::size_t> block(Span head, std::size_t i) {
     return {static_cast<std::size_t>(head[i]), static_cast<std::size_t>(head[i + 1])};
 }
 
+// Reports the first node whose recorded degree differs from what `source` gives.
+void compare_degrees(std::string_view name, Span recorded, const std::vector<std::int64_t>& actual,
+                     std::string_view source, std::string_view kind, Lines& out) {
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        if (recorded[i] != actual[i]) {
+            out.push_back(entry(name, i) + " is " + std::to_string(recorded[i]) + ", but " + std::string(source) +
+                          " gives node " + std::to_string(i) + " an " + std::string(kind) + " of " +
+                          std::to_string(actual[i]));
+            return;
+        }
+    }
+}
+
+std::vector<std::int64_t> block_sizes(Span head) {
+    std::vector<std::int64_t> sizes(head.size() - 1);
+    for (std::size_t i = 0; i < sizes.size(); ++i) sizes[i] = std::int64_t{head[i + 1]} - head[i];
+    return sizes;
+}
+
 void check_degrees(const RecordView& r, Lines& out) {
-    const std::size_t n = static_cast<std::size_t>(r.num_nodes);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto [first, last] = block(r.head_succ, i);
-        if (r.demi_degre_ext[i] != static_cast<std::int64_t>(last - first)) {
-            out.push_back(entry("DemiDegreExt", i) + " is " + str(r.demi_degre_ext[i]) + ", but node " +
-                          str(static_cast<std::int64_t>(i)) + " has " + str(static_cast<std::int64_t>(last - first)) +
-                          " arcs in Succ");
-            break;
-        }
-    }
-    std::vector<std::int64_t> in_degree(n, 0);
+    std::vector<std::int64_t> in_degree(static_cast<std::size_t>(r.num_nodes), 0);
     for (const std::int32_t t : r.succ) ++in_degree[static_cast<std::size_t>(t)];
-    for (std::size_t j = 0; j < n; ++j) {
-        if (r.demi_degre_int[j] != in_degree[j]) {
-            out.push_back(entry("DemiDegreInt", j) + " is " + str(r.demi_degre_int[j]) + ", but " + str(in_degree[j]) +
-                          " arcs of Succ lead to node " + str(static_cast<std::int64_t>(j)));
-            break;
-        }
-    }
-    for (std::size_t j = 0; j < n; ++j) {
-        const auto [first, last] = block(r.head_pred, j);
-        if (r.demi_degre_int[j] != static_cast<std::int64_t>(last - first)) {
-            out.push_back(entry("DemiDegreInt", j) + " is " + str(r.demi_degre_int[j]) + ", but node " +
-                          str(static_cast<std::int64_t>(j)) + " has " + str(static_cast<std::int64_t>(last - first)) +
-                          " arcs in Pred");
-            break;
-        }
-    }
+    compare_degrees("DemiDegreExt", r.demi_degre_ext, block_sizes(r.head_succ), "HeadSucc", "out-degree", out);
+    compare_degrees("DemiDegreInt", r.demi_degre_int, in_degree, "Succ", "in-degree", out);
+    compare_degrees("DemiDegreInt", r.demi_degre_int, block_sizes(r.head_pred), "HeadPred", "in-degree", out);
 }
 
 void check_one_arc_per_pair(const RecordView& r, Lines& out) {
@@ -135,7 +131,7 @@ void check_one_arc_per_pair(const RecordView& r, Lines& out) {
         for (std::size_t k = first; k < last; ++k) {
             const auto t = static_cast<std::size_t>(r.succ[k]);
             if (last_source[t] == static_cast<std::int64_t>(i)) {
-                out.push_back("Succ holds the arc " + str(static_cast<std::int64_t>(i)) + " -> " + str(r.succ[k]) +
+                out.push_back("Succ holds the arc " + std::to_string(i) + " -> " + std::to_string(r.succ[k]) +
                               " more than once (again at " + entry("Succ", k) + ")");
                 return;
             }
@@ -152,7 +148,8 @@ struct Arc {
 };
 
 std::string describe(const Arc& arc) {
-    return "the arc " + str(arc.source) + " -> " + str(arc.target) + " of weight " + str(arc.weight);
+    return "the arc " + std::to_string(arc.source) + " -> " + std::to_string(arc.target) + " of weight " +
+           std::to_string(arc.weight);
 }
 
 // Compares the two indexes as multisets of arcs.
@@ -174,7 +171,8 @@ void check_predecessor_arcs(const RecordView& r, Lines& out) {
     }
     std::sort(by_source.begin(), by_source.end());
     std::sort(by_target.begin(), by_target.end());
-    const auto [in_succ, in_pred] = std::mismatch(by_source.begin(), by_source.end(), by_target.begin(), by_target.end());
+    const auto [in_succ, in_pred] =
+        std::mismatch(by_source.begin(), by_source.end(), by_target.begin(), by_target.end());
     if (in_succ != by_source.end() && (in_pred == by_target.end() || *in_succ < *in_pred)) {
         out.push_back(describe(*in_succ) + " stands fewer times in the predecessor index than in the successor index");
     } else if (in_pred != by_target.end()) {
@@ -188,9 +186,9 @@ void check_sources_decrease(const RecordView& r, Lines& out) {
         const auto [first, last] = block(r.head_pred, j);
         for (std::size_t p = first; p + 1 < last; ++p) {
             if (r.pred[p] <= r.pred[p + 1]) {
-                out.push_back("the sources entering node " + str(static_cast<std::int64_t>(j)) +
-                              " do not strictly decrease: " + entry("Pred", p) + " = " + str(r.pred[p]) + ", " +
-                              entry("Pred", p + 1) + " = " + str(r.pred[p + 1]));
+                out.push_back("the sources entering node " + std::to_string(j) + " do not strictly decrease: " +
+                              entry("Pred", p) + " = " + std::to_string(r.pred[p]) + ", " + entry("Pred", p + 1) +
+                              " = " + std::to_string(r.pred[p + 1]));
                 return;
             }
         }
@@ -232,8 +230,9 @@ void check_topological_order(const RecordView& r, Lines& out) {
         for (std::size_t k = first; k < last; ++k) {
             if (r.succ[k] <= static_cast<std::int64_t>(i)) {
                 if (has_cycle(r)) return;
-                out.push_back("the graph has no cycle, but the arc " + str(static_cast<std::int64_t>(i)) + " -> " +
-                              str(r.succ[k]) + " (" + entry("Succ", k) + ") does not lead to a larger number");
+                out.push_back("the graph has no cycle, but the arc " + std::to_string(i) + " -> " +
+                              std::to_string(r.succ[k]) + " (" + entry("Succ", k) +
+                              ") does not lead to a larger number");
                 return;
             }
         }

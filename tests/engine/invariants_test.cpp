@@ -35,6 +35,9 @@ TEST(InvariantChecker, AcceptsRandomGraphs) {
             }
         }
     }
+    // Thousands of nodes with several arcs each: large enough for the engine
+    // to place the predecessor index one band of targets at a time.
+    expect_invariants(Graph(random_matrix(3000, 0.003, false, ++seed)));
 }
 
 // Every node linked to every other: cyclic, two arcs in each block.
@@ -73,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "WeightsPred has 7 entries"},
         CorruptionCase{{"ShortOutDegrees"}, kComplete, [](Record& r) { r.demi_degre_ext.pop_back(); },
                        "DemiDegreExt has 2 entries, but num_nodes is 3"},
-        CorruptionCase{{"HeadStartsAbove0"}, kComplete, [](Record& r) { r.head_succ[0] = 1; }, "HeadSucc[0] is 1, not 0"},
+        CorruptionCase{{"HeadStartsAbove0"}, kComplete, [](Record& r) { r.head_succ[0] = 1; },
+                       "HeadSucc[0] is 1, not 0"},
         CorruptionCase{{"HeadDecreases"}, kComplete, [](Record& r) { r.head_succ = {0, 4, 2, 6}; },
                        "HeadSucc decreases from HeadSucc[1] = 4 to HeadSucc[2] = 2"},
         CorruptionCase{{"HeadEndsPastTheArcs"}, kComplete, [](Record& r) { r.head_pred[3] = 7; },
@@ -84,11 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptionCase{{"ZeroPredecessorWeight"}, kComplete, [](Record& r) { r.weights_pred[5] = 0; },
                        "WeightsPred[5] is 0"},
         CorruptionCase{{"OutDegree"}, kComplete, [](Record& r) { r.demi_degre_ext[1] = 1; },
-                       "DemiDegreExt[1] is 1, but node 1 has 2 arcs in Succ"},
+                       "DemiDegreExt[1] is 1, but HeadSucc gives node 1 an out-degree of 2"},
         CorruptionCase{{"InDegreeAgainstSucc"}, kAcyclic, [](Record& r) { r.demi_degre_int = {0, 0, 2, 1}; },
-                       "DemiDegreInt[2] is 2, but 1 arcs of Succ lead to node 2"},
+                       "DemiDegreInt[2] is 2, but Succ gives node 2 an in-degree of 1"},
         CorruptionCase{{"InDegreeAgainstPred"}, kComplete, [](Record& r) { r.head_pred = {0, 1, 4, 6}; },
-                       "DemiDegreInt[0] is 2, but node 0 has 1 arcs in Pred"},
+                       "DemiDegreInt[0] is 2, but HeadPred gives node 0 an in-degree of 1"},
         CorruptionCase{{"DuplicateArc"}, kComplete, [](Record& r) { r.succ[1] = 1; },
                        "Succ holds the arc 0 -> 1 more than once"},
         CorruptionCase{{"PredecessorWeight"}, kComplete, [](Record& r) { r.weights_pred[0] = 99; },
@@ -117,8 +121,9 @@ std::vector<std::int32_t> replacements(std::int32_t value, std::int32_t num_node
     constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
     std::vector<std::int32_t> values;
-    for (const std::int64_t candidate : {kMin, std::int64_t{-1}, std::int64_t{0}, std::int64_t{1},
-                                         std::int64_t{value} - 1, std::int64_t{value} + 1, std::int64_t{num_nodes}, kMax}) {
+    const std::int64_t wide = value;
+    for (const std::int64_t candidate : {kMin, std::int64_t{-1}, std::int64_t{0}, std::int64_t{1}, wide - 1, wide + 1,
+                                         std::int64_t{num_nodes}, kMax}) {
         if (candidate != value && candidate >= kMin && candidate <= kMax) {
             values.push_back(static_cast<std::int32_t>(candidate));
         }

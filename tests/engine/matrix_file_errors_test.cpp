@@ -20,6 +20,7 @@ std::string failed_load_message(const std::string& file) {
     const Record before = record_of(graph);
     const std::string message = thrown_message<Exception>([&] { graph.load_from_file(file); });
     EXPECT_EQ(record_of(graph), before);
+    expect_invariants(graph);
     EXPECT_EQ(thrown_message<Exception>([&] { Graph fresh(file); }), message);
     return message;
 }
@@ -101,7 +102,8 @@ TEST_F(MatrixFileAccess, NameWithNulIsRefusedBeforeOpening) {
 
 TEST_F(MatrixFileAccess, SaveIntoMissingFolderCannotOpen) {
     const std::string file = path("missing/graph.txt");
-    EXPECT_EQ(thrown_message<std::runtime_error>([&] { Graph(kHeld).save_to_file(file); }), "Cannot open file: " + file);
+    EXPECT_EQ(thrown_message<std::runtime_error>([&] { Graph(kHeld).save_to_file(file); }),
+              "Cannot open file: " + file);
     EXPECT_FALSE(std::filesystem::exists(path("missing")));
 }
 

@@ -18,6 +18,7 @@ TEST_P(MatrixFileWriter, WritesTheExactBytes) {
     graph.save_to_file(path("graph.txt"));
     EXPECT_EQ(read_file(path("graph.txt")), GetParam().bytes);
     EXPECT_EQ(record_of(graph), before);
+    expect_invariants(graph);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,46 @@
+# Draws the run's times against n on log scales: one panel per workload and
+# density, one line per library, so each line reads as that library's growth.
+import matplotlib
+
+matplotlib.use("Agg")  # files only, no display
+import matplotlib.pyplot as plt
+
+STYLES = {
+    "quenlith": ("tab:red", "o"),
+    "igraph": ("tab:blue", "s"),
+    "rustworkx": ("tab:green", "^"),
+    "scipy": ("tab:purple", "D"),
+    "networkx": ("tab:orange", "v"),
+    "numpy": ("tab:brown", "P"),
+}
+
+
+def draw(results, path):
+    timings = [t for t in results["timings"] if t["median_s"] is not None]
+    workloads = list(dict.fromkeys(t["workload"] for t in results["timings"]))
+    densities = results["config"]["densities"]
+    sizes = results["config"]["sizes"]
+    figure, axes = plt.subplots(
+        len(workloads), len(densities), figsize=(4.2 * len(densities), 3.2 * len(workloads)), squeeze=False
+    )
+    for row, workload in enumerate(workloads):
+        for column, density in enumerate(densities):
+            ax = axes[row][column]
+            points = [t for t in timings if t["workload"] == workload and t["density"] == density]
+            for library in dict.fromkeys(t["library"] for t in points):
+                line = [(t["n"], t["median_s"]) for t in points if t["library"] == library]
+                color, marker = STYLES[library]
+                ax.plot(*zip(*line), color=color, marker=marker, label=library)
+            ax.set_xscale("log")
+            ax.set_yscale("log")
+            ax.set_xticks(sizes, [str(n) for n in sizes])
+            ax.minorticks_off()
+            ax.grid(True, which="major", alpha=0.3)
+            ax.set_title(f"{workload}, {density:.0%} arcs")
+            ax.set_xlabel("n (nodes)")
+            ax.set_ylabel("median time (s)")
+            ax.legend(fontsize="small")
+    figure.suptitle(f"quenlith and peers, {results['machine']['cpu']}, {results['machine']['cores']} cores")
+    figure.tight_layout()
+    figure.savefig(path, dpi=90)
+    plt.close(figure)

@@ -1,0 +1,181 @@
+# Driver of the benchmark: makes each case's inputs once, times every library's
+# workloads on them, probes quenlith's peak memory in child processes, then
+# prints the tables and writes results.json, results.png and the README figures.
+import argparse
+import filecmp
+import gc
+import json
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+import numpy
+
+from bench import inputs, machine, plot, report
+from bench.workloads import WORKLOADS, Subject
+
+BENCH_DIR = Path(__file__).resolve().parent
+REPETITIONS, QUICK_REPETITIONS = 5, 3
+# A peer whose single run is predicted to take longer is not run at that size.
+CAP_SECONDS = 60
+SKIPPED = "skipped (too slow)"
+LIBRARIES = list(dict.fromkeys(library for functions in WORKLOADS.values() for library in functions))
+
+
+def time_runs(function, subject, repetitions):
+    """Wall times of `repetitions` calls, and the last call's result."""
+    times, result = [], None
+    for _ in range(repetitions):
+        result = None  # frees the previous run's graph before the next one starts
+        gc.collect()
+        gc.disable()  # as timeit does: a collection would land in one run's time at random
+        try:
+            start = time.perf_counter()
+            result = function(subject)
+            times.append(time.perf_counter() - start)
+        finally:
+            gc.enable()
+    return times, result
+
+
+class History:
+    """Each library's last time per workload and density, to predict the next size's run."""
+
+    def __init__(self, cap_seconds):
+        self.cap_seconds = cap_seconds
+        self.last = {}
+
+    def record(self, workload, library, case, seconds):
+        self.last[workload, library, case.density] = (case.n, seconds)
+
+    def too_slow(self, workload, library, case):
+        if library == "quenlith" or (workload, library, case.density) not in self.last:
+            return False
+        n, seconds = self.last[workload, library, case.density]
+        # Cells and arcs both grow with n squared at a fixed density.
+        return seconds * (case.n / n) ** 2 > self.cap_seconds
+
+
+def search_problem(library, case, result, reference):
+    """What is wrong with a search result, or None: distances must match quenlith's, parents be one step closer."""
+    distances, parents = result
+    if distances != reference:
+        return f"{library} bfs at {case.label}: distances differ from quenlith's"
+    for v, p in enumerate(parents):
+        if p >= 0 and distances[p] + 1 != distances[v]:
+            return f"{library} bfs at {case.label}: parent {p} of node {v} is not one step closer"
+    return None
+
+
+def time_library(library, subject, case, base, repetitions, history, results, reference):
+    """Runs one library's workloads on one case, construct first since the others use its graph."""
+    no_graph = False
+    for workload, functions in WORKLOADS.items():
+        if library not in functions:
+            continue
+        entry = dict(base, workload=workload, library=library, median_s=None, status=SKIPPED)
+        results["timings"].append(entry)
+        if no_graph or history.too_slow(workload, library, case):
+            no_graph |= workload == "construct"
+            print(f"{case.label:>12}  {workload:<9} {library:<9} {SKIPPED}", file=sys.stderr, flush=True)
+            continue
+        times, result = time_runs(functions[library], subject, repetitions)
+        entry.update(status="ok", median_s=statistics.median(times), times_s=times)
+        entry["throughput"] = report.throughput(workload, entry)
+        history.record(workload, library, case, entry["median_s"])
+        print(f"{case.label:>12}  {workload:<9} {library:<9} {entry['median_s']:.4f} s", file=sys.stderr, flush=True)
+        if workload == "construct":
+            subject.graph = result
+        elif workload == "bfs":
+            reference.setdefault("distances", result[0])
+            problem = search_problem(library, case, result, reference["distances"])
+            if problem:
+                results["problems"].append(problem)
+        elif workload == "save" and library == "quenlith":
+            if not filecmp.cmp(subject.path, subject.out_path, shallow=False):
+                results["problems"].append(f"quenlith save at {case.label}: the file differs from the one loaded")
+
+
+def probe_memory(case, path, arcs):
+    def peak(*argv):
+        output = subprocess.run(
+            [sys.executable, "-m", "bench.memory_probe", *argv],
+            cwd=BENCH_DIR.parent, check=True, capture_output=True, text=True,
+        ).stdout
+        return json.loads(output)["peak_bytes"]
+
+    return {
+        "n": case.n,
+        "density": case.density,
+        "arcs": arcs,
+        "record_bytes": 4 * (2 * (case.n + 1) + 4 * arcs + 2 * case.n),
+        "dense_bytes": 4 * case.n * case.n,
+        "file_peak_bytes": peak("file", str(path)),
+        "matrix_peak_bytes": peak("matrix", str(case.n), str(case.density)),
+    }
+
+
+def run_case(case, scratch, repetitions, history, results):
+    array = inputs.matrix_array(case)
+    path = scratch / f"matrix-{case.n}-{round(case.density * 100)}.txt"
+    inputs.write_matrix_file(array, path)
+    arcs = int(numpy.count_nonzero(array))
+    base = {"n": case.n, "density": case.density, "arcs": arcs, "file_bytes": path.stat().st_size}
+    matrix = array.tolist()
+    reference = {}
+    first = len(results["timings"])
+    for library in LIBRARIES:
+        subject = Subject(matrix, array, str(path), str(scratch / "saved.txt"))
+        time_library(library, subject, case, base, repetitions, history, results, reference)
+    quenlith_times = {t["workload"]: t["median_s"] for t in results["timings"][first:] if t["library"] == "quenlith"}
+    for t in results["timings"][first:]:
+        if t["median_s"] is not None and t["library"] != "quenlith":
+            t["ratio_to_quenlith"] = t["median_s"] / quenlith_times[t["workload"]]
+    del matrix, array
+    results["memory"].append(probe_memory(case, path, arcs))
+    path.unlink()
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Times quenlith against other Python graph libraries.")
+    parser.add_argument("--quick", action="store_true", help="small sizes and 3 runs, results in a temporary folder")
+    parser.add_argument("--output", type=Path, help="folder for results.json and results.png")
+    args = parser.parse_args()
+    sizes = inputs.QUICK_SIZES if args.quick else inputs.SIZES
+    repetitions = QUICK_REPETITIONS if args.quick else REPETITIONS
+    output = args.output or (Path(tempfile.gettempdir()) / "quenlith-bench-quick" if args.quick else BENCH_DIR)
+    output.mkdir(parents=True, exist_ok=True)
+    results = {
+        "machine": machine.describe(),
+        "config": {
+            "seed": inputs.SEED,
+            "sizes": list(sizes),
+            "densities": list(inputs.DENSITIES),
+            "repetitions": repetitions,
+            "cap_seconds": CAP_SECONDS,
+        },
+        "timings": [],
+        "memory": [],
+        "problems": [],
+    }
+    started = time.perf_counter()
+    history = History(CAP_SECONDS)
+    with tempfile.TemporaryDirectory(prefix="quenlith-bench-") as scratch:
+        for n in sizes:
+            for density in inputs.DENSITIES:
+                run_case(inputs.Case(n, density), Path(scratch), repetitions, history, results)
+    results["config"]["elapsed_s"] = round(time.perf_counter() - started, 1)
+    (output / "results.json").write_text(json.dumps(results, indent=1) + "\n")
+    plot.draw(results, output / "results.png")
+    figures = report.render(results)
+    print(figures)
+    print(f"Wrote {output / 'results.json'} and {output / 'results.png'} in {results['config']['elapsed_s']} s")
+    if not args.quick:
+        report.update_readme(BENCH_DIR / "README.md", figures, "results.png")
+
+
+if __name__ == "__main__":
+    main()

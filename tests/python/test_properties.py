@@ -1,0 +1,227 @@
+"""Property tests: random matrices against a plain Python model of the library.
+
+The model rebuilds construction, the topological renumbering (a FIFO queue
+seeded with the sources in increasing order, each block scanned in stored
+order), the predecessor index and the search; the library must agree with it
+on the saved file, on every search and on the dumped arrays.
+"""
+
+import json
+import subprocess
+import sys
+from collections import deque
+
+import pytest
+from hypothesis import given, settings
+from hypothesis import strategies as st
+
+import quenlith
+
+settings.register_profile("quenlith", max_examples=100, deadline=None)
+settings.load_profile("quenlith")
+
+INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
+UNREACHED = INT32_MAX
+
+
+# ---- the model ------------------------------------------------------------
+
+def compressed(blocks):
+    """Head, node and weight arrays of per-node lists of (node, weight) arcs."""
+    head, nodes, weights = [0], [], []
+    for block in blocks:
+        for node, weight in block:
+            nodes.append(node)
+            weights.append(weight)
+        head.append(len(nodes))
+    return head, nodes, weights
+
+
+def successor_index(matrix):
+    return compressed([(column, cell) for column, cell in enumerate(row) if cell] for row in matrix)
+
+
+def renumbered(head, succ, weights):
+    """Kahn's order with a FIFO queue; a graph with a cycle is left as it is."""
+    n = len(head) - 1
+    remaining = [0] * n
+    for target in succ:
+        remaining[target] += 1
+    queue = deque(v for v in range(n) if remaining[v] == 0)
+    order, new_head, new_succ, new_weights = [], [0], [], []
+    while queue:
+        node = queue.popleft()
+        order.append(node)
+        for k in range(head[node], head[node + 1]):
+            target = succ[k]
+            new_succ.append(target)
+            new_weights.append(weights[k])
+            remaining[target] -= 1
+            if remaining[target] == 0:
+                queue.append(target)
+        new_head.append(len(new_succ))
+    if len(order) < n:
+        return head, succ, weights
+    position = {old: new for new, old in enumerate(order)}
+    return new_head, [position[t] for t in new_succ], new_weights
+
+
+def degrees(head, succ):
+    n = len(head) - 1
+    in_degree = [0] * n
+    for target in succ:
+        in_degree[target] += 1
+    return in_degree, [head[i + 1] - head[i] for i in range(n)]
+
+
+def predecessor_index(head, succ, weights):
+    """Blocks by target, each listing its arcs in reverse scan order."""
+    n = len(head) - 1
+    blocks = [[] for _ in range(n)]
+    for source in range(n):
+        for k in range(head[source], head[source + 1]):
+            blocks[succ[k]].append((source, weights[k]))
+    return compressed(reversed(block) for block in blocks)
+
+
+def search(head, succ, start):
+    n = len(head) - 1
+    distances, parents = [UNREACHED] * n, [-1] * n
+    distances[start] = 0
+    queue = deque([start])
+    while queue:
+        node = queue.popleft()
+        for target in succ[head[node]:head[node + 1]]:
+            if distances[target] == UNREACHED:
+                distances[target] = distances[node] + 1
+                parents[target] = node
+                queue.append(target)
+    return distances, parents
+
+
+def model(matrix):
+    """The eight arrays, in dump order, of the graph built from `matrix`."""
+    head, succ, weights = renumbered(*successor_index(matrix))
+    return (head, succ, weights, *predecessor_index(head, succ, weights), *degrees(head, succ))
+
+
+def saved_text(head, succ, weights):
+    n = len(head) - 1
+    rows = []
+    for source in range(n):
+        cells = [0] * n
+        for k in range(head[source], head[source + 1]):
+            cells[succ[k]] = weights[k]
+        rows.append("".join(f"{cell} " for cell in cells))
+    return f"{n}\n" + "\n".join(rows)
+
+
+def has_cycle(matrix):
+    """Depth-first colouring, independent of the queue-based order."""
+    n = len(matrix)
+    state = [0] * n  # 0 unseen, 1 on the current path, 2 done
+
+    def visit(node):
+        state[node] = 1
+        for target in range(n):
+            if matrix[node][target] and (state[target] == 1 or (state[target] == 0 and visit(target))):
+                return True
+        state[node] = 2
+        return False
+
+    return any(state[v] == 0 and visit(v) for v in range(n))
+
+
+# ---- random matrices ------------------------------------------------------
+
+arc_weights = st.integers(INT32_MIN, INT32_MAX).filter(bool)
+
+
+@st.composite
+def matrices(draw, max_nodes=30):
+    """Square matrices, half of them acyclic under a hidden topological order."""
+    n = draw(st.integers(0, max_nodes))
+    acyclic = draw(st.booleans())
+    rank = draw(st.permutations(range(n)))
+    matrix = [[0] * n for _ in range(n)]
+    for source in range(n):
+        cells = st.tuples(st.integers(0, n - 1), arc_weights)
+        for target, weight in draw(st.lists(cells, max_size=n, unique_by=lambda cell: cell[0])):
+            if not acyclic or rank[source] < rank[target]:
+                matrix[source][target] = weight
+    return matrix
+
+
+def as_argument(matrix, container):
+    """The matrix as lists (the direct path) or as tuples (the generic conversion)."""
+    return container(container(row) for row in matrix)
+
+
+@pytest.fixture(scope="module")
+def workdir(tmp_path_factory):
+    return tmp_path_factory.mktemp("properties")
+
+
+# ---- properties -----------------------------------------------------------
+
+@given(matrix=matrices(), container=st.sampled_from([list, tuple]))
+def test_construction_and_search_follow_the_model(workdir, matrix, container):
+    graph = quenlith.Graph(as_argument(matrix, container))
+    head, succ, weights = renumbered(*successor_index(matrix))
+    path = workdir / "built.txt"
+    graph.save_to_file(str(path))
+
+    assert graph.get_num_nodes() == len(matrix)
+    assert path.read_bytes() == saved_text(head, succ, weights).encode()
+    for start in range(len(matrix)):
+        assert graph.bfs(start) == search(head, succ, start)
+
+
+@given(matrix=matrices())
+def test_saved_matrix_is_strictly_upper_triangular_exactly_when_acyclic(workdir, matrix):
+    path = workdir / "triangular.txt"
+    quenlith.Graph(matrix).save_to_file(str(path))
+    rows = [[int(cell) for cell in line.split()] for line in path.read_text().splitlines()[1:]]
+
+    upper = all(cell == 0 for i, row in enumerate(rows) for cell in row[: i + 1])
+    assert upper == (not has_cycle(matrix))
+
+
+@given(matrix=matrices(), previous=matrices(max_nodes=8))
+def test_save_load_save_gives_the_same_bytes(workdir, matrix, previous):
+    first, second, third = (workdir / f"round_{k}.txt" for k in range(3))
+    quenlith.Graph(matrix).save_to_file(str(first))
+    quenlith.Graph(str(first)).save_to_file(str(second))
+    holder = quenlith.Graph(previous)
+    holder.load_from_file(str(first))
+    holder.save_to_file(str(third))
+
+    assert second.read_bytes() == first.read_bytes()
+    assert third.read_bytes() == first.read_bytes()
+
+
+DUMP_LABELS = ["HeadSucc", "Succ", "WeightsSucc", "HeadPred", "Pred", "WeightsPred",
+               "Demi degre Int", "Demi degre Ext"]
+
+# The dump goes to the C++ standard output, which only a child process's exit
+# reliably flushes; one child dumps a whole batch of graphs.
+DUMP_BATCH = "import json, sys, quenlith\nfor m in json.load(sys.stdin): quenlith.Graph(m).print()\n"
+
+
+def dumped_arrays(batch):
+    result = subprocess.run([sys.executable, "-c", DUMP_BATCH], input=json.dumps(batch),
+                            capture_output=True, text=True, check=True)
+    lines = result.stdout.split("\n")
+    assert lines.pop() == ""
+    graphs = []
+    for first in range(0, len(lines), 2 * len(DUMP_LABELS)):
+        sections = lines[first:first + 2 * len(DUMP_LABELS)]
+        assert sections[0::2] == [f"{label} :" for label in DUMP_LABELS]
+        graphs.append(tuple([int(value) for value in line.split()] for line in sections[1::2]))
+    return graphs
+
+
+@settings(max_examples=20)
+@given(batch=st.lists(matrices(), min_size=1, max_size=8))
+def test_dumped_arrays_follow_the_model(batch):
+    assert dumped_arrays(batch) == [model(matrix) for matrix in batch]
