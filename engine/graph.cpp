@@ -18,10 +18,12 @@ void SuccessorBuilder::start_chunk() {
         throw std::length_error(
             "Graph has more than 2147483647 arcs: arc counts are 32-bit signed integers");
     }
-    const std::size_t size = std::min(kChunkArcs, room);
-    chunks.push_back(std::make_unique_for_overwrite<Arc[]>(size));
-    next = chunks.back().get();
-    chunk_end = next + size;
+    // A small graph never needs a whole chunk; n x n cells bound its arcs.
+    const std::size_t cells = static_cast<std::size_t>(num_nodes) * static_cast<std::size_t>(num_nodes);
+    const std::size_t capacity = std::min({kChunkArcs, room, chunks.empty() ? std::max<std::size_t>(cells, 1) : kChunkArcs});
+    chunks.push_back(Chunk{std::make_unique_for_overwrite<Arc[]>(capacity), capacity});
+    next = chunks.back().arcs.get();
+    chunk_end = next + capacity;
 }
 
 void SuccessorBuilder::take(IndexList& head, IndexList& targets, IndexList& weights) {
@@ -30,14 +32,14 @@ void SuccessorBuilder::take(IndexList& head, IndexList& targets, IndexList& weig
     targets.assign(static_cast<std::size_t>(num_arcs), 0);
     weights.assign(static_cast<std::size_t>(num_arcs), 0);
     std::size_t position = 0;
-    for (auto& chunk : chunks) {
-        const std::size_t count = std::min(kChunkArcs, static_cast<std::size_t>(num_arcs) - position);
+    for (Chunk& chunk : chunks) {
+        const std::size_t count = std::min(chunk.capacity, static_cast<std::size_t>(num_arcs) - position);
         for (std::size_t k = 0; k < count; ++k) {
-            targets[position + k] = chunk[k].target;
-            weights[position + k] = chunk[k].weight;
+            targets[position + k] = chunk.arcs[k].target;
+            weights[position + k] = chunk.arcs[k].weight;
         }
         position += count;
-        chunk.reset();  // keeps the peak at the final arrays plus one chunk
+        chunk.arcs.reset();  // keeps the peak at the final arrays plus one chunk
     }
     chunks.clear();
     next = chunk_end = nullptr;

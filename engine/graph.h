@@ -48,6 +48,11 @@ private:
     };
     static constexpr std::size_t kChunkArcs = std::size_t{1} << 18;
 
+    struct Chunk {
+        std::unique_ptr<Arc[]> arcs;
+        std::size_t capacity;
+    };
+
     void start_chunk();
     // Moves the successor arrays out; the builder is left empty.
     void take(IndexList& head, IndexList& targets, IndexList& weights);
@@ -55,7 +60,7 @@ private:
     std::int32_t num_nodes;
     std::int32_t num_arcs = 0;
     IndexList HeadSucc;
-    std::vector<std::unique_ptr<Arc[]>> chunks;
+    std::vector<Chunk> chunks;
     Arc* next = nullptr;
     Arc* chunk_end = nullptr;
 };

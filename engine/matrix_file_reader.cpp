@@ -33,7 +33,7 @@ std::string cell_name(std::int64_t index, std::int32_t n) {
 
 SuccessorBuilder read_successors(std::istream& stream, const std::string& filename) {
     const std::int64_t size = file_size(stream);
-    MatrixFileScanner scanner(stream, filename);
+    MatrixFileScanner scanner(stream, filename, size);
 
     std::int32_t n = 0;
     switch (scanner.next_integer(n)) {
@@ -65,7 +65,7 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
     for (std::int32_t i = 0; i < n; ++i) {
         successors.begin_row();
         for (std::int32_t j = 0; j < n; ++j, ++index) {
-            const std::int32_t zeros = scanner.take_zero_runs(n - j);
+            const std::int32_t zeros = scanner.take_zero_cells(n - j);
             j += zeros;
             index += zeros;
             if (j == n) break;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -60,9 +61,12 @@ class MatrixFileScanner {
 public:
     enum class Status { integer, end_of_file, not_integer, out_of_range };
 
-    MatrixFileScanner(std::istream& input, const std::string& name)
-        : stream(input), filename(name), buffer(kChunkBytes + 1), cursor(buffer.data()),
-          end(buffer.data()) {}
+    // `file_size` (-1 when unknown) keeps the buffer of a small file small.
+    MatrixFileScanner(std::istream& input, const std::string& name, std::int64_t file_size)
+        : stream(input), filename(name),
+          chunk_bytes(file_size < 0 ? kMaxChunkBytes
+                                    : std::min(kMaxChunkBytes, static_cast<std::size_t>(file_size) + 1)),
+          buffer(chunk_bytes + 1), cursor(buffer.data()), end(buffer.data()) {}
 
     // Reads the next whitespace-separated token as a 32-bit signed integer:
     // an optional sign and decimal digits, as formatted extraction takes them.
@@ -87,21 +91,27 @@ public:
         return next_integer_slowly(value);
     }
 
-    // Consumes up to `max_cells` zero cells written exactly as "0 ", four at a
-    // time; sparse matrices are mostly such runs. Returns how many it took.
-    std::int32_t take_zero_runs(std::int32_t max_cells) {
+    // Consumes up to `max_cells` zero cells written exactly as "0 ", eight
+    // bytes at a time; sparse matrices are mostly such runs. Returns how many.
+    std::int32_t take_zero_cells(std::int32_t max_cells) {
         static const std::uint64_t four_zero_cells = [] {
             std::uint64_t word = 0;
             std::memcpy(&word, "0 0 0 0 ", sizeof word);
             return word;
         }();
         std::int32_t taken = 0;
-        while (max_cells - taken >= 4 && end - cursor >= 8) {
+        while (taken < max_cells && end - cursor >= 8) {
             std::uint64_t word = 0;
             std::memcpy(&word, cursor, sizeof word);
-            if (word != four_zero_cells) break;
-            cursor += 8;
-            taken += 4;
+            const std::uint64_t differs = word ^ four_zero_cells;
+            // Bytes that match "0 0 0 0 " before the first that does not.
+            const int same_bytes = differs == 0 ? 8
+                                   : std::endian::native == std::endian::little ? std::countr_zero(differs) / 8
+                                                                                : std::countl_zero(differs) / 8;
+            const std::int32_t cells = std::min(same_bytes / 2, max_cells - taken);
+            cursor += 2 * cells;
+            taken += cells;
+            if (cells < 4) break;
         }
         return taken;
     }
@@ -115,7 +125,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kMaxChunkBytes = std::size_t{1} << 20;
     static constexpr std::size_t kShownToken = 40;
     static constexpr std::uint64_t kMagnitudeCap = std::uint64_t{1} << 40;  // far past any 32-bit value
 
@@ -159,7 +169,7 @@ private:
     // Tokens rarely straddle two chunks; when one does, its first part is kept.
     bool refill() {
         keep_token_part();
-        stream.read(buffer.data(), static_cast<std::streamsize>(kChunkBytes));
+        stream.read(buffer.data(), static_cast<std::streamsize>(chunk_bytes));
         const auto count = static_cast<std::size_t>(stream.gcount());
         if (stream.bad()) throw std::runtime_error("Cannot read file: " + filename);
         bytes_read += count;
@@ -196,7 +206,8 @@ private:
 
     std::istream& stream;
     const std::string& filename;
-    std::vector<char> buffer;
+    std::size_t chunk_bytes;
+    std::vector<char> buffer;  // chunk_bytes of data and the sentinel
     char* cursor;
     char* end;
     std::uint64_t bytes_read = 0;

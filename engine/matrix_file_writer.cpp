@@ -14,7 +14,8 @@ void Graph::save_to_file(const std::string& filename) const {
     if (!file.is_open()) throw std::runtime_error("Cannot open file: " + filename);
 
     const auto n = static_cast<std::size_t>(num_nodes);
-    TextOutput out(file);
+    // "0 " per empty cell, at most 12 characters per arc, a line end per row.
+    TextOutput out(file, 12 + n * (2 * n + 1) + 10 * Succ.size());
     out.value(num_nodes);
     out.text("\n");
     IndexList row(n, 0);

@@ -14,7 +14,9 @@ void Graph::print() const {
         {"Pred :\n", &Pred},                 {"WeightsPred :\n", &WeightsPred},
         {"Demi degre Int :\n", &DemiDegreInt}, {"Demi degre Ext :\n", &DemiDegreExt},
     };
-    TextOutput out(std::cout);
+    std::size_t entries = 0;
+    for (const auto& section : sections) entries += section.second->size();
+    TextOutput out(std::cout, 160 + 12 * entries);  // headers, then up to "-2147483648 " per entry
     for (const auto& [header, values] : sections) {
         out.text(header);
         for (const std::int32_t value : *values) out.value_and_space(value);

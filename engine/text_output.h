@@ -3,6 +3,7 @@
 // the stream in large writes instead of one formatted insertion per value.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <ostream>
@@ -12,9 +13,10 @@ namespace quenlith {
 
 class TextOutput {
 public:
-    explicit TextOutput(std::ostream& destination, std::size_t block_size = std::size_t{1} << 20)
-        : stream(destination), buffer(block_size + kSlack), limit(buffer.data() + block_size),
-          cursor(buffer.data()) {}
+    // `expected_bytes` keeps the block of a small output small.
+    TextOutput(std::ostream& destination, std::size_t expected_bytes)
+        : stream(destination), buffer(std::min(expected_bytes, kMaxBlock) + kSlack),
+          limit(buffer.data() + buffer.size() - kSlack), cursor(buffer.data()) {}
 
     // Writes `value` followed by one space, the layout of every cell and dump entry.
     void value_and_space(std::int32_t value) {
@@ -45,6 +47,7 @@ public:
     }
 
 private:
+    static constexpr std::size_t kMaxBlock = std::size_t{1} << 20;
     static constexpr std::size_t kSlack = 16;  // room for "-2147483648 "
 
     std::ostream& stream;
