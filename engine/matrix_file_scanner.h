@@ -72,6 +72,13 @@ public:
     // an optional sign and decimal digits, as formatted extraction takes them.
     // On failure the token is kept for the error message.
     Status next_integer(std::int32_t& value) {
+        // The commonest cell of all, one digit and a space, without a branch on
+        // its value; the cursor always stands at a token's start or before it.
+        if (is_digit(cursor[0]) && cursor[1] == ' ') {
+            value = cursor[0] - '0';
+            cursor += 2;
+            return Status::integer;
+        }
         if (!skip_space()) return Status::end_of_file;
         // Fast path for a valid token that ends inside the buffer; the sentinel
         // after the buffer's data stops the digit loop without a bounds test.

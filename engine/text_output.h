@@ -20,8 +20,8 @@ public:
 
     // Writes `value` followed by one space, the layout of every cell and dump entry.
     void value_and_space(std::int32_t value) {
-        if (value == 0) {  // the common cell of a sparse matrix
-            cursor[0] = '0';
+        if (static_cast<std::uint32_t>(value) < 10) {  // zero and small weights, without a mispredicted branch
+            cursor[0] = static_cast<char>('0' + value);
             cursor[1] = ' ';
             cursor += 2;
         } else {

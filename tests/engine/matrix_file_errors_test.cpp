@@ -59,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{{"CellBelowRange"}, "2\n0 1\n-2147483649 0", "cell (row 1, column 0)"},
         // Three nodes need 9 cells, at least 17 bytes after the count.
         InvalidCase{{"CountBeyondTheFileSize"}, "3\n0 0 0 0 0 0 0 0", "node count 3"},
+        InvalidCase{{"BadTokenAcrossChunks"}, across_chunks("2\n0 1 ", "12x456 0", 3), "cell (row 1, column 0) is \"12x456\""},
+        InvalidCase{{"LongTokenAcrossChunksIsShortened"}, across_chunks("1 ", std::string(100, '7') + "x", 50),
+                    "is \"" + std::string(40, '7') + "...\""},
         // Refused from the file's size, before anything is sized by the count.
         InvalidCase{{"HugeCountInATinyFile"}, "2000000000 0 0 0 0 0", "node count 2000000000"}),
     case_name<InvalidCase>);

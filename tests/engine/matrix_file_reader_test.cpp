@@ -38,6 +38,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{{"ExtremeCells"}, "2 0 -2147483648 2147483647 0", {{0, -2147483647 - 1}, {2147483647, 0}}},
         ReadCase{{"CountZero"}, "0", {}},
         ReadCase{{"CountZeroThenJunk"}, "0\nnot read", {}},
+        // Zero cells are taken in runs: runs of every length, across row ends,
+        // and a run ending in a token that merely starts with 0.
+        ReadCase{{"ZeroRunsOfEveryLength"},
+                 "6\n1 0 0 0 0 0 \n0 2 0 0 0 0 \n0 0 3 0 0 0 \n0 0 0 4 0 0 \n0 0 0 0 5 0 \n0 0 0 0 0 6 ",
+                 {{1, 0, 0, 0, 0, 0}, {0, 2, 0, 0, 0, 0}, {0, 0, 3, 0, 0, 0},
+                  {0, 0, 0, 4, 0, 0}, {0, 0, 0, 0, 5, 0}, {0, 0, 0, 0, 0, 6}}},
+        ReadCase{{"ZeroRunThenLeadingZeroToken"}, "3 0 0 0 0 05 0 0 0 0", {{0, 0, 0}, {0, 5, 0}, {0, 0, 0}}},
+        ReadCase{{"TokenAcrossChunks"}, across_chunks("2", "-2147483648 0 0 -5", 4), {{-2147483647 - 1, 0}, {0, -5}}},
+        ReadCase{{"LeadingZerosAcrossChunks"}, across_chunks("1", std::string(3000, '0') + "9", 1500), {{9}}},
         // The arc 1 -> 0 is renumbered as for the matrix.
         ReadCase{{"Renumbered"}, "2\n0 0\n7 0", {{0, 0}, {7, 0}}}),
     case_name<ReadCase>);

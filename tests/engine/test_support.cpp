@@ -96,4 +96,8 @@ std::string TempDirTest::read_file(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+std::string across_chunks(const std::string& head, const std::string& tail, std::size_t split) {
+    return head + std::string((std::size_t{1} << 20) - head.size() - split, ' ') + tail;
+}
+
 }  // namespace quenlith::test

@@ -68,6 +68,10 @@ GraphFactory from_matrix(AdjacencyMatrix matrix);
 // so that construction must renumber it.
 AdjacencyMatrix random_matrix(std::int32_t n, double density, bool acyclic, unsigned seed);
 
+// File contents in which `tail` straddles the reader's first 1 MiB chunk: its
+// first `split` bytes end that chunk and the rest open the next.
+std::string across_chunks(const std::string& head, const std::string& tail, std::size_t split);
+
 // Everything `action` writes to std::cout.
 std::string captured_cout(const std::function<void()>& action);
 
