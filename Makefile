@@ -14,7 +14,8 @@ SOURCES := $(wildcard engine/*.h engine/*.cpp module/*.h module/*.cpp) quenlith.
 ENGINE_BUILD := build/engine-tests
 
 # CPython 3.13 from pyenv's versions folder or the PATH; never plain python3.
-find_python313 = for candidate in $$(ls -d $$HOME/.pyenv/versions/3.13*/bin/python3.13 2>/dev/null | sort -V -r) $$(command -v python3.13); do \
+find_python313 = home="$${HOME:-$$(getent passwd "$$(id -u)" | cut -d: -f6)}"; \
+	for candidate in $$(ls -d "$${PYENV_ROOT:-$$home/.pyenv}"/versions/3.13*/bin/python3.13 2>/dev/null | sort -V -r) $$(command -v python3.13); do \
 	  if "$$candidate" -c 'import sys; sys.exit(sys.version_info[:2] != (3, 13))' 2>/dev/null; then echo "$$candidate"; break; fi; \
 	done
 
