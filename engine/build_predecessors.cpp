@@ -60,7 +60,7 @@ void Graph::build_predecessors() {
     }
     IndexList next_arc(HeadSucc.begin(), HeadSucc.end() - 1);
     for (std::size_t tile = 1; tile <= tiles; ++tile) {
-        const auto band_end = static_cast<std::int32_t>(tile == tiles ? n : tile * n / tiles);
+        const auto band_end = static_cast<std::int32_t>(tile * n / tiles);
         for (std::size_t i = 0; i < n; ++i) {
             std::int32_t k = next_arc[i];
             for (const std::int32_t block_end = HeadSucc[i + 1]; k < block_end && targets[k] < band_end; ++k) {

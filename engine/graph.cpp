@@ -78,13 +78,19 @@ Graph::Graph(SuccessorBuilder&& successors) : num_nodes(successors.num_nodes) {
 }
 
 void Graph::finish_indexes() {
+    count_degrees();
+    topological_renumber();
+    build_predecessors();
+}
+
+// Both degree arrays from the successor index; in-degrees always from zero,
+// so nothing an earlier graph left in them carries over.
+void Graph::count_degrees() {
     const auto n = static_cast<std::size_t>(num_nodes);
     DemiDegreExt.assign(n, 0);
     for (std::size_t i = 0; i < n; ++i) DemiDegreExt[i] = HeadSucc[i + 1] - HeadSucc[i];
     DemiDegreInt.assign(n, 0);
     for (const std::int32_t target : Succ) ++DemiDegreInt[static_cast<std::size_t>(target)];
-    topological_renumber();
-    build_predecessors();
 }
 
 }  // namespace quenlith

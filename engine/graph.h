@@ -105,6 +105,7 @@ public:
 
 private:
     void finish_indexes();
+    void count_degrees();
     void topological_renumber();
     void build_predecessors();
 

@@ -27,8 +27,8 @@ std::int64_t file_size(std::istream& stream) {
     throw std::invalid_argument("Invalid matrix file \"" + printable(filename) + "\": " + problem);
 }
 
-std::string cell_name(std::int64_t index, std::int32_t n) {
-    return "cell (row " + std::to_string(index / n) + ", column " + std::to_string(index % n) + ")";
+std::string cell_name(std::int32_t row, std::int32_t column) {
+    return "cell (row " + std::to_string(row) + ", column " + std::to_string(column) + ")";
 }
 
 SuccessorBuilder read_successors(std::istream& stream, const std::string& filename) {
@@ -61,24 +61,21 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
     }
 
     SuccessorBuilder successors(n);
-    std::int64_t index = 0;
     for (std::int32_t i = 0; i < n; ++i) {
         successors.begin_row();
-        for (std::int32_t j = 0; j < n; ++j, ++index) {
-            const std::int32_t zeros = scanner.take_zero_cells(n - j);
-            j += zeros;
-            index += zeros;
+        for (std::int32_t j = 0; j < n; ++j) {
+            j += scanner.take_zero_cells(n - j);
             if (j == n) break;
             std::int32_t value = 0;
             switch (scanner.next_integer(value)) {
                 case MatrixFileScanner::Status::integer: break;
                 case MatrixFileScanner::Status::end_of_file:
-                    refuse(filename, "the file ends before " + cell_name(index, n) + ": " +
-                                         std::to_string(cells) + " cells expected, " + std::to_string(index) + " found");
+                    refuse(filename, "the file ends before " + cell_name(i, j) + ": " + std::to_string(cells) +
+                                         " cells expected, " + std::to_string(std::int64_t{i} * n + j) + " found");
                 case MatrixFileScanner::Status::not_integer:
-                    refuse(filename, cell_name(index, n) + " is \"" + scanner.shown_token() + "\", not an integer");
+                    refuse(filename, cell_name(i, j) + " is \"" + scanner.shown_token() + "\", not an integer");
                 case MatrixFileScanner::Status::out_of_range:
-                    refuse(filename, cell_name(index, n) + " is " + scanner.shown_token() +
+                    refuse(filename, cell_name(i, j) + " is " + scanner.shown_token() +
                                          ", outside the 32-bit signed range");
             }
             successors.add_cell(j, value);

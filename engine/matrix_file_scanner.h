@@ -87,9 +87,7 @@ public:
         if (*p == '-' || *p == '+') ++p;
         const char* const digits = p;
         std::uint64_t magnitude = 0;
-        for (; is_digit(*p); ++p) {
-            if (magnitude <= kMagnitudeCap) magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
-        }
+        for (; is_digit(*p); ++p) add_digit(magnitude, *p);
         if (p != digits && p != end && is_space(*p) && magnitude <= magnitude_limit(negative)) {
             cursor = const_cast<char*>(p) + 1;  // the separator goes too, so a run of "0 " cells lines up
             value = to_int32(negative, magnitude);
@@ -134,9 +132,14 @@ public:
 private:
     static constexpr std::size_t kMaxChunkBytes = std::size_t{1} << 20;
     static constexpr std::size_t kShownToken = 40;
-    static constexpr std::uint64_t kMagnitudeCap = std::uint64_t{1} << 40;  // far past any 32-bit value
+    static constexpr std::uint64_t kMagnitudeCap = std::uint64_t{1} << 40;
 
     static bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+    // Stops growing far past any 32-bit value, so a long run of digits never
+    // overflows; such a value is then refused as out of range.
+    static void add_digit(std::uint64_t& magnitude, char digit) {
+        if (magnitude <= kMagnitudeCap) magnitude = magnitude * 10 + static_cast<unsigned>(digit - '0');
+    }
     static std::uint64_t magnitude_limit(bool negative) { return negative ? 2147483648u : 2147483647u; }
     static std::int32_t to_int32(bool negative, std::uint64_t magnitude) {
         return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
@@ -155,7 +158,7 @@ private:
         bool any_digit = false;
         for (;;) {
             while (cursor < end && is_digit(*cursor)) {
-                if (magnitude <= kMagnitudeCap) magnitude = magnitude * 10 + static_cast<unsigned>(*cursor - '0');
+                add_digit(magnitude, *cursor);
                 any_digit = true;
                 ++cursor;
             }

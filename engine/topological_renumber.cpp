@@ -3,8 +3,6 @@
 // exactly as it was. The tie-breaks are part of the observable numbering.
 #include "graph.h"
 
-#include <algorithm>
-
 namespace quenlith {
 
 void Graph::topological_renumber() {
@@ -48,9 +46,7 @@ void Graph::topological_renumber() {
     HeadSucc = std::move(new_head);
     Succ = std::move(new_targets);
     WeightsSucc = std::move(new_weights);
-    for (std::size_t i = 0; i < n; ++i) DemiDegreExt[i] = HeadSucc[i + 1] - HeadSucc[i];
-    std::fill(DemiDegreInt.begin(), DemiDegreInt.end(), 0);
-    for (const std::int32_t t : Succ) ++DemiDegreInt[static_cast<std::size_t>(t)];
+    count_degrees();  // same sizes as before, so nothing is allocated
 }
 
 }  // namespace quenlith
