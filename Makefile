@@ -12,6 +12,11 @@ TEST_DEPS := "pytest>=8" "hypothesis>=6.100" "mypy>=1.11"
 BENCH_DEPS := networkx igraph rustworkx scipy numpy matplotlib
 SOURCES := $(wildcard engine/*.h engine/*.cpp module/*.h module/*.cpp) quenlith.pyi CMakeLists.txt pyproject.toml
 ENGINE_BUILD := build/engine-tests
+# Every separate CMake tree (engine tests, sanitizers, fuzzers) uses the venv's CMake and Ninja.
+CMAKE_CONFIGURE := $(VENV)/bin/cmake -S . -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja)
+# Installs Debian packages, through sudo when not root.
+apt_install = if [ "$$(id -u)" = 0 ]; then SUDO=; else SUDO=sudo; fi; \
+	$$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $(1)
 
 # CPython 3.13 from pyenv's versions folder or the PATH; never plain python3.
 find_python313 = home="$${HOME:-$$(getent passwd "$$(id -u)" | cut -d: -f6)}"; \
@@ -72,12 +77,10 @@ $(VENV)/.installed: $(VENV)/.build-deps $(SOURCES)
 	touch $@
 
 /usr/include/gtest/gtest.h:
-	@if [ "$$(id -u)" = 0 ]; then SUDO=; else SUDO=sudo; fi; \
-	$$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq libgtest-dev
+	@$(call apt_install,libgtest-dev)
 
 $(ENGINE_BUILD)/engine_tests: $(VENV)/.build-deps /usr/include/gtest/gtest.h $(SOURCES) $(wildcard tests/engine/*.cpp tests/engine/*.h)
-	$(VENV)/bin/cmake -S . -B $(ENGINE_BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
-	  -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Debug > /dev/null
+	$(CMAKE_CONFIGURE) -B $(ENGINE_BUILD) -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Debug > /dev/null
 	$(VENV)/bin/cmake --build $(ENGINE_BUILD)
 
 # ---- Reliability: sanitizers, fuzzing, soak (none of them part of `make test`)
@@ -86,8 +89,7 @@ SANITIZE_ENGINE := build/sanitize-engine
 SANITIZE_MODULE := build/sanitize-module
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1 -D_GLIBCXX_ASSERTIONS
 # A gcc build with the sanitizers into $(1), with extra CMake options $(2).
-sanitize_build = $(VENV)/bin/cmake -S . -B $(1) -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
-	  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" $(2) > /dev/null && \
+sanitize_build = $(CMAKE_CONFIGURE) -B $(1) -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" $(2) > /dev/null && \
 	$(VENV)/bin/cmake --build $(1)
 UBSAN_ENV := UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # The interpreter is not instrumented: the ASan runtime must be loaded first, and
@@ -128,8 +130,7 @@ fuzz: $(FUZZ_BUILD)/.built
 	done
 
 $(FUZZ_BUILD)/.built: $(VENV)/.build-deps $(SOURCES) $(FUZZ_SOURCES) | $(FUZZ_BUILD)/.clang
-	$(VENV)/bin/cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
-	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_FUZZERS=ON \
+	$(CMAKE_CONFIGURE) -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_FUZZERS=ON \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -O1" > /dev/null
 	$(VENV)/bin/cmake --build $(FUZZ_BUILD)
 	touch $@
@@ -138,8 +139,7 @@ $(FUZZ_BUILD)/.built: $(VENV)/.build-deps $(SOURCES) $(FUZZ_SOURCES) | $(FUZZ_BU
 $(FUZZ_BUILD)/.clang:
 	@if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, long) { return 0; }' | \
 	    clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null; then \
-	  if [ "$$(id -u)" = 0 ]; then SUDO=; else SUDO=sudo; fi; \
-	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq clang libclang-rt-14-dev; \
+	  $(call apt_install,clang libclang-rt-14-dev); \
 	fi
 	mkdir -p $(@D) && touch $@
 
