@@ -8,6 +8,18 @@ import pytest
 
 UNREACHED = 2147483647
 
+# The dump's sections, in order; each header line is the label and " :".
+DUMP_LABELS = [
+    "HeadSucc",
+    "Succ",
+    "WeightsSucc",
+    "HeadPred",
+    "Pred",
+    "WeightsPred",
+    "Demi degre Int",
+    "Demi degre Ext",
+]
+
 
 def saved_bytes(graph, folder, name="saved.txt"):
     """The exact bytes that save_to_file writes for the graph."""

@@ -3,24 +3,13 @@
 # from a child process, whose buffered output arrives when it exits.
 import pytest
 
-from support import run_python
-
-HEADERS = [
-    "HeadSucc",
-    "Succ",
-    "WeightsSucc",
-    "HeadPred",
-    "Pred",
-    "WeightsPred",
-    "Demi degre Int",
-    "Demi degre Ext",
-]
+from support import DUMP_LABELS, run_python
 
 
 def dump(*arrays):
     """The expected text: each header line, then the values each followed by a space."""
-    assert len(arrays) == len(HEADERS)
-    return "".join(f"{header} :\n" + "".join(f"{v} " for v in values) + "\n" for header, values in zip(HEADERS, arrays))
+    assert len(arrays) == len(DUMP_LABELS)
+    return "".join(f"{header} :\n" + "".join(f"{v} " for v in values) + "\n" for header, values in zip(DUMP_LABELS, arrays))
 
 
 def run_graph_script(matrix, body):

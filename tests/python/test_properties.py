@@ -16,12 +16,12 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 import quenlith
+from support import DUMP_LABELS, UNREACHED
 
 settings.register_profile("quenlith", max_examples=100, deadline=None)
 settings.load_profile("quenlith")
 
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
-UNREACHED = INT32_MAX
 
 
 # ---- the model ------------------------------------------------------------
@@ -199,9 +199,6 @@ def test_save_load_save_gives_the_same_bytes(workdir, matrix, previous):
     assert second.read_bytes() == first.read_bytes()
     assert third.read_bytes() == first.read_bytes()
 
-
-DUMP_LABELS = ["HeadSucc", "Succ", "WeightsSucc", "HeadPred", "Pred", "WeightsPred",
-               "Demi degre Int", "Demi degre Ext"]
 
 # The dump goes to the C++ standard output, which only a child process's exit
 # reliably flushes; one child dumps a whole batch of graphs.

@@ -15,9 +15,9 @@ from support import run_python
 LOAD_BY_PATH = """
 import importlib.util, json, os, sys
 sys.setdlopenflags(os.RTLD_LAZY | os.RTLD_GLOBAL)
-spec = importlib.util.spec_from_file_location("quenlith", sys.argv[1])
+location = importlib.util.spec_from_file_location("quenlith", sys.argv[1])
 try:
-    importlib.util.module_from_spec(spec)
+    importlib.util.module_from_spec(location)
     outcome = {"error": None}
 except BaseException as error:
     outcome = {"error": type(error).__name__, "message": str(error)}
