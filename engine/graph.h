@@ -39,6 +39,18 @@ public:
         next += weight != 0;
         num_arcs += weight != 0;
     }
+    // Records the cells in columns `column` to `column + 3` of the current row.
+    void add_four_cells(std::int32_t column, const std::int32_t (&weights)[4]) {
+        if (chunk_end - next < 4) {
+            for (int k = 0; k < 4; ++k) add_cell(column + k, weights[k]);
+            return;
+        }
+        for (int k = 0; k < 4; ++k) {
+            *next = Arc{column + k, weights[k]};
+            next += weights[k] != 0;
+            num_arcs += weights[k] != 0;
+        }
+    }
 
 private:
     friend class Graph;

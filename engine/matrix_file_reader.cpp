@@ -66,6 +66,12 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
         for (std::int32_t j = 0; j < n; ++j) {
             j += scanner.take_zero_cells(n - j);
             if (j == n) break;
+            std::int32_t digits[4];
+            if (n - j >= 4 && scanner.take_four_digit_cells(digits)) {
+                successors.add_four_cells(j, digits);
+                j += 3;
+                continue;
+            }
             std::int32_t value = 0;
             switch (scanner.next_integer(value)) {
                 case MatrixFileScanner::Status::integer: break;

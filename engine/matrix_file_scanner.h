@@ -121,6 +121,33 @@ public:
         return taken;
     }
 
+    // Takes four cells written as single digits, "d d d d ", in one eight-byte
+    // step: dense matrices of small weights are mostly such words. Consumes
+    // nothing and returns false when the next eight bytes are anything else.
+    bool take_four_digit_cells(std::int32_t (&digits)[4]) {
+        if constexpr (std::endian::native != std::endian::little) {
+            return false;  // the lanes below assume the first byte is the lowest
+        } else {
+            if (end - cursor < 8) return false;
+            std::uint64_t word = 0;
+            std::memcpy(&word, cursor, sizeof word);
+            constexpr std::uint64_t kDigitBytes = 0x00FF00FF00FF00FF;
+            constexpr std::uint64_t kLaneBit7 = 0x0080008000800080;
+            const std::uint64_t lanes = word & kDigitBytes;
+            // Each 16-bit lane holds one byte, so these sums never carry into the
+            // next lane; bit 7 of a lane shows the byte is at least '0', and at
+            // most '9', exactly for the ten digits.
+            const bool spaces = (word & ~kDigitBytes) == 0x2000200020002000;
+            const bool from_zero = ((lanes + 0x0050005000500050) & kLaneBit7) == kLaneBit7;
+            const bool to_nine = ((lanes + 0x0046004600460046) & kLaneBit7) == 0;
+            if (!(spaces && from_zero && to_nine)) return false;
+            const std::uint64_t values = lanes - 0x0030003000300030;
+            for (int k = 0; k < 4; ++k) digits[k] = static_cast<std::int32_t>((values >> (16 * k)) & 0xFF);
+            cursor += 8;
+            return true;
+        }
+    }
+
     // Bytes consumed so far, for comparing a count with what the file can hold.
     std::uint64_t consumed() const { return bytes_read - static_cast<std::uint64_t>(end - cursor); }
 

@@ -52,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{{"EndsBeforeTheLastCell"}, "2\n0 1\n1          ", "cell (row 1, column 1)"},
         InvalidCase{{"CellNotInteger"}, "2\n0 1\nx 0", "cell (row 1, column 0)"},
         InvalidCase{{"CellWithTrailingLetters"}, "2\n0 1x\n1 0", "cell (row 0, column 1)"},
+        InvalidCase{{"FourCellWordEndingInALetter"}, "4\n1 2 3 4x 0 0 0 0 0 0 0 0 0 0 0 0", "cell (row 0, column 3) is \"4x\""},
         InvalidCase{{"CellFraction"}, "2\n0 1.5\n1 0", "cell (row 0, column 1)"},
         InvalidCase{{"LoneSign"}, "2\n0 -\n1 0", "cell (row 0, column 1)"},
         InvalidCase{{"NulByteInCell"}, std::string("2\n0 1\n\0 0", 9), "cell (row 1, column 0)"},

@@ -47,6 +47,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{{"ZeroRunThenLeadingZeroToken"}, "3 0 0 0 0 05 0 0 0 0", {{0, 0, 0}, {0, 5, 0}, {0, 0, 0}}},
         ReadCase{{"TokenAcrossChunks"}, across_chunks("2", "-2147483648 0 0 -5", 4), {{-2147483647 - 1, 0}, {0, -5}}},
         ReadCase{{"LeadingZerosAcrossChunks"}, across_chunks("1", std::string(3000, '0') + "9", 1500), {{9}}},
+        // Single-digit cells are taken four at a time: rows longer than one such
+        // word, words cut short by a row end, the file's end or a chunk's end,
+        // and words spoiled by a sign, a long token or other whitespace.
+        ReadCase{{"FourCellWords"}, "5\n1 0 2 0 3 \n0 0 0 0 4 \n5 6 7 8 9 \n0 0 0 0 0 \n9 8 7 6 5",
+                 {{1, 0, 2, 0, 3}, {0, 0, 0, 0, 4}, {5, 6, 7, 8, 9}, {0, 0, 0, 0, 0}, {9, 8, 7, 6, 5}}},
+        ReadCase{{"FourCellWordsSpoiled"}, "4\n1 2\t3 4 +5 6 7 8 9 10 1 2 -3 4  5 6 0 0 0 0",
+                 {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 1, 2}, {-3, 4, 5, 6}}},
+        ReadCase{{"FourCellWordAcrossChunks"}, across_chunks("4", "1 2 3 4 5 6 7 8 0 0 0 0 9 9 9 9", 3),
+                 {{1, 2, 3, 4}, {5, 6, 7, 8}, {0, 0, 0, 0}, {9, 9, 9, 9}}},
         // The arc 1 -> 0 is renumbered as for the matrix.
         ReadCase{{"Renumbered"}, "2\n0 0\n7 0", {{0, 0}, {7, 0}}}),
     case_name<ReadCase>);
