@@ -69,7 +69,7 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
             std::int32_t digits[4];
             if (n - j >= 4 && scanner.take_four_digit_cells(digits)) {
                 successors.add_four_cells(j, digits);
-                j += 3;
+                j += 3;  // the loop's step makes it four
                 continue;
             }
             std::int32_t value = 0;
