@@ -34,10 +34,7 @@ public:
             if (weight == 0) return;
             start_chunk();
         }
-        // Branch-free: a zero cell is written and then overwritten by the next arc.
-        *next = Arc{column, weight};
-        next += weight != 0;
-        num_arcs += weight != 0;
+        put(column, weight);
     }
     // Records the cells in columns `column` to `column + 3` of the current row.
     void add_four_cells(std::int32_t column, const std::int32_t (&weights)[4]) {
@@ -45,11 +42,7 @@ public:
             for (int k = 0; k < 4; ++k) add_cell(column + k, weights[k]);
             return;
         }
-        for (int k = 0; k < 4; ++k) {
-            *next = Arc{column + k, weights[k]};
-            next += weights[k] != 0;
-            num_arcs += weights[k] != 0;
-        }
+        for (int k = 0; k < 4; ++k) put(column + k, weights[k]);
     }
 
 private:
@@ -64,6 +57,14 @@ private:
         std::unique_ptr<Arc[]> arcs;
         std::size_t capacity;
     };
+
+    // Branch-free, with room in the chunk: a zero cell is written and then
+    // overwritten by the next arc.
+    void put(std::int32_t column, std::int32_t weight) {
+        *next = Arc{column, weight};
+        next += weight != 0;
+        num_arcs += weight != 0;
+    }
 
     void start_chunk();
     // Moves the successor arrays out; the builder is left empty.
