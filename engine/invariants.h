@@ -1,6 +1,7 @@
-// Checker of the graph record's invariants, for tests and fuzzers only (the
-// Python module does not link it). It reads raw arrays so that the checker's
-// own rules can be exercised on records the public API cannot produce.
+// Checker of the graph record's invariants, and a comparable copy of a whole
+// record, for tests and fuzzers only (the Python module does not link them).
+// The checker reads raw arrays so that its own rules can be exercised on
+// records the public API cannot produce.
 #pragma once
 
 #include "graph.h"
@@ -27,6 +28,24 @@ struct RecordView {
 };
 
 RecordView view_of(const Graph& graph);
+
+// Every field of a record, by value, so that two records compare at once.
+struct Record {
+    std::int32_t num_nodes = 0;
+    IndexList head_succ;
+    IndexList succ;
+    IndexList weights_succ;
+    IndexList head_pred;
+    IndexList pred;
+    IndexList weights_pred;
+    IndexList demi_degre_int;
+    IndexList demi_degre_ext;
+    bool is_directed = false;
+
+    bool operator==(const Record&) const = default;
+};
+
+Record record_of(const Graph& graph);
 
 // One readable line per violated invariant, empty when all hold. Never reads
 // outside the arrays, however corrupt they are.

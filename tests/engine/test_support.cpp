@@ -1,8 +1,6 @@
 // Implementation of the shared engine-test helpers.
 #include "test_support.h"
 
-#include "invariants.h"
-
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -10,13 +8,7 @@
 #include <random>
 #include <sstream>
 
-namespace quenlith::test {
-
-Record record_of(const Graph& graph) {
-    return {graph.get_num_nodes(), graph.head_succ(),  graph.succ(),           graph.weights_succ(),
-            graph.head_pred(),     graph.pred(),       graph.weights_pred(),   graph.demi_degre_int(),
-            graph.demi_degre_ext(), graph.get_is_directed()};
-}
+namespace quenlith {
 
 void PrintTo(const Record& record, std::ostream* out) {
     const auto list = [out](const char* name, const IndexList& values) {
@@ -34,6 +26,10 @@ void PrintTo(const Record& record, std::ostream* out) {
     list("DemiDegreExt", record.demi_degre_ext);
     *out << "\n}";
 }
+
+}  // namespace quenlith
+
+namespace quenlith::test {
 
 void expect_invariants(const Graph& graph, std::source_location where) {
     const std::vector<std::string> violations = invariant_violations(graph);

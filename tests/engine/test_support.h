@@ -1,8 +1,9 @@
-// Helpers shared by the engine tests: a comparable copy of the whole record,
-// the invariant check, exception messages, temporary files and std::cout capture.
+// Helpers shared by the engine tests: the printing of a whole record, the
+// invariant check, exception messages, temporary files and std::cout capture.
 #pragma once
 
 #include "graph.h"
+#include "invariants.h"
 
 #include <gtest/gtest.h>
 
@@ -12,26 +13,14 @@
 #include <source_location>
 #include <string>
 
-namespace quenlith::test {
+namespace quenlith {
 
-// Every field of a record, by value, so that tests compare all of them at once.
-struct Record {
-    std::int32_t num_nodes = 0;
-    IndexList head_succ;
-    IndexList succ;
-    IndexList weights_succ;
-    IndexList head_pred;
-    IndexList pred;
-    IndexList weights_pred;
-    IndexList demi_degre_int;
-    IndexList demi_degre_ext;
-    bool is_directed = false;
-
-    bool operator==(const Record&) const = default;
-};
-
-Record record_of(const Graph& graph);
+// How GoogleTest shows a whole record in a failure.
 void PrintTo(const Record& record, std::ostream* out);
+
+}  // namespace quenlith
+
+namespace quenlith::test {
 
 // Base of every table row: the row's name names its test and shows in failures.
 struct NamedCase {

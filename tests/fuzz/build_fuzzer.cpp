@@ -146,12 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(saved.read() == first_save, "saving the reloaded graph gives other bytes");
 
     graph.load_from_file(saved.path);
-    fuzz::check(fuzz::snapshot_of(graph) == fuzz::snapshot_of(reloaded),
+    fuzz::check(record_of(graph) == record_of(reloaded),
                 "a load into a record differs from a new graph read from the same file");
 
     const std::string text = matrix_text(matrix, layout);
     written.write(text.data(), text.size());
-    fuzz::check(fuzz::snapshot_of(Graph(written.path)) == fuzz::snapshot_of(Graph(matrix)),
+    fuzz::check(record_of(Graph(written.path)) == record_of(Graph(matrix)),
                 "the reader and the matrix constructor build different records");
     return 0;
 }

@@ -1,6 +1,6 @@
 // Helpers shared by the fuzz targets: a check that stops the run with a
-// message (libFuzzer then keeps the input as a crash), a scratch file per
-// process, and a comparable copy of a whole record.
+// message (libFuzzer then keeps the input as a crash) and a scratch file per
+// process.
 #pragma once
 
 #include "graph.h"
@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,22 +29,6 @@ inline void check(bool holds, const char* what) {
 inline void check_invariants(const Graph& graph, const char* which) {
     const std::vector<std::string> violations = invariant_violations(graph);
     if (!violations.empty()) fail(std::string(which) + ": " + violations.front());
-}
-
-// Every field of a record by value, so that two records compare at once.
-struct Snapshot {
-    std::int32_t num_nodes;
-    std::array<IndexList, 8> arrays;
-    bool is_directed;
-
-    bool operator==(const Snapshot&) const = default;
-};
-
-inline Snapshot snapshot_of(const Graph& graph) {
-    return {graph.get_num_nodes(),
-            {graph.head_succ(), graph.succ(), graph.weights_succ(), graph.head_pred(), graph.pred(),
-             graph.weights_pred(), graph.demi_degre_int(), graph.demi_degre_ext()},
-            graph.get_is_directed()};
 }
 
 // A file in the temporary directory, private to this process, removed at exit.

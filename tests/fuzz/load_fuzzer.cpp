@@ -33,8 +33,8 @@ void write_input(const std::uint8_t* data, std::size_t size) {
     scratch.write(shifted.data(), shifted.size());
 }
 
-void check_refused(const Graph& graph, const fuzz::Snapshot& before) {
-    fuzz::check(fuzz::snapshot_of(graph) == before, "a failed load changed the record");
+void check_refused(const Graph& graph, const Record& before) {
+    fuzz::check(record_of(graph) == before, "a failed load changed the record");
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ void check_refused(const Graph& graph, const fuzz::Snapshot& before) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     write_input(data, size);
     Graph graph(kHeld);
-    const fuzz::Snapshot before = fuzz::snapshot_of(graph);
+    const Record before = record_of(graph);
     try {
         graph.load_from_file(scratch.path);
     } catch (const std::invalid_argument& error) {
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::check_invariants(graph, "loaded graph");
     const Graph fresh(scratch.path);
-    fuzz::check(fuzz::snapshot_of(fresh) == fuzz::snapshot_of(graph),
+    fuzz::check(record_of(fresh) == record_of(graph),
                 "a load into a record differs from a new graph read from the same file");
     return 0;
 }
