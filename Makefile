@@ -79,7 +79,7 @@ $(VENV)/.installed: $(VENV)/.build-deps $(SOURCES)
 /usr/include/gtest/gtest.h:
 	@$(call apt_install,libgtest-dev)
 
-$(ENGINE_BUILD)/engine_tests: $(VENV)/.build-deps /usr/include/gtest/gtest.h $(SOURCES) $(wildcard tests/engine/*.cpp tests/engine/*.h)
+$(ENGINE_BUILD)/engine_tests: $(VENV)/.build-deps /usr/include/gtest/gtest.h $(SOURCES) $(wildcard tests/engine/*.cpp tests/support/*)
 	$(CMAKE_CONFIGURE) -B $(ENGINE_BUILD) -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Debug > /dev/null
 	$(VENV)/bin/cmake --build $(ENGINE_BUILD)
 
@@ -105,7 +105,7 @@ sanitize: $(SANITIZE_ENGINE)/engine_tests $(SANITIZE_MODULE)/.built $(VENV)/.tes
 	$(SANITIZED_PY) -c 'import quenlith, sys; sys.exit(not quenlith.__file__.startswith("$(abspath $(SANITIZE_MODULE))/"))'
 	$(SANITIZED_PY) -m pytest -q
 
-$(SANITIZE_ENGINE)/engine_tests: $(VENV)/.build-deps /usr/include/gtest/gtest.h $(SOURCES) $(wildcard tests/engine/*.cpp tests/engine/*.h)
+$(SANITIZE_ENGINE)/engine_tests: $(VENV)/.build-deps /usr/include/gtest/gtest.h $(SOURCES) $(wildcard tests/engine/*.cpp tests/support/*)
 	$(call sanitize_build,$(SANITIZE_ENGINE),-DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON)
 
 $(SANITIZE_MODULE)/.built: $(VENV)/.build-deps $(SOURCES)
