@@ -89,14 +89,18 @@ $(VENV)/.installed: $(VENV)/.build-deps $(SOURCES) $(SETUP)
 /usr/include/gtest/gtest.h:
 	@$(call apt_install,libgtest-dev googletest)
 
-# clang with libFuzzer and LLVM's libc++, from Debian, when trial builds show them missing.
-CLANG_READY := build/.clang
+# One LLVM release from Debian for the fuzzers and the libc++ build (libc++ 16
+# is the first with all of C++20's library parts that the engine uses),
+# installed when trial builds show it missing.
+LLVM_VERSION := 19
+CLANGXX := clang++-$(LLVM_VERSION)
+CLANG_READY := build/.clang-$(LLVM_VERSION)
 $(CLANG_READY):
 	@if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, long) { return 0; }' | \
-	    clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null || \
-	  ! echo '#include <iostream>'$$'\n''int main() { std::cout << 1; }' | \
-	    clang++ -x c++ -stdlib=libc++ - -o /dev/null 2>/dev/null; then \
-	  $(call apt_install,clang libclang-rt-14-dev libc++-dev libc++abi-dev); \
+	    $(CLANGXX) -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null || \
+	  ! echo '#include <memory>'$$'\n''int main() { return *std::make_unique_for_overwrite<int[]>(1).get() & 0; }' | \
+	    $(CLANGXX) -x c++ -std=c++20 -stdlib=libc++ - -o /dev/null 2>/dev/null; then \
+	  $(call apt_install,clang-$(LLVM_VERSION) libclang-rt-$(LLVM_VERSION)-dev libc++-$(LLVM_VERSION)-dev libc++abi-$(LLVM_VERSION)-dev); \
 	fi
 	mkdir -p $(@D) && touch $@
 

@@ -9,7 +9,7 @@ LIBCXX_MODULE := build/libcxx-module
 # Debian's GoogleTest is built for libstdc++, so the engine tests compile their own.
 GTEST_SOURCE_DIR := /usr/src/googletest
 # A clang and libc++ build into $(1), with extra CMake options $(2).
-libcxx_build = $(CMAKE_CONFIGURE) -B $(1) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
+libcxx_build = $(CMAKE_CONFIGURE) -B $(1) -DCMAKE_CXX_COMPILER=$(CLANGXX) -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
 	-DCMAKE_BUILD_TYPE=Debug $(2) > /dev/null && $(VENV)/bin/cmake --build $(1)
 
 test-libcxx: $(LIBCXX_ENGINE)/engine_tests $(LIBCXX_MODULE)/.built $(VENV)/.test-deps

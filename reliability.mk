@@ -47,7 +47,7 @@ fuzz: $(FUZZ_BUILD)/.built
 	done
 
 $(FUZZ_BUILD)/.built: $(VENV)/.build-deps $(CLANG_READY) $(SOURCES) $(FUZZ_SOURCES) $(SETUP)
-	$(CMAKE_CONFIGURE) -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_FUZZERS=ON \
+	$(CMAKE_CONFIGURE) -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$(CLANGXX) -DCMAKE_BUILD_TYPE=Debug -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_FUZZERS=ON \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -O1" > /dev/null
 	$(VENV)/bin/cmake --build $(FUZZ_BUILD)
 	touch $@
