@@ -2,6 +2,8 @@
 // a path: names arrive as UTF-8 (Python's str) or raw bytes.
 #pragma once
 
+#include "message_text.h"
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -20,7 +22,7 @@ inline std::filesystem::path matrix_file_path(const std::string& filename) {
     try {
         return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(filename.data()), filename.size()));
     } catch (const std::exception&) {  // not UTF-8 where the platform needs it
-        throw std::runtime_error("Cannot open file: " + filename);
+        throw std::runtime_error("Cannot open file: " + shown_file_name(filename));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "file_name.h"
 #include "graph.h"
 #include "matrix_file_scanner.h"
+#include "message_text.h"
 
 #include <fstream>
 
@@ -11,7 +12,6 @@ namespace quenlith {
 namespace {
 
 using matrix_file::MatrixFileScanner;
-using matrix_file::printable;
 
 // Size of the file in bytes, or -1 when the stream cannot tell (a pipe).
 std::int64_t file_size(std::istream& stream) {
@@ -96,7 +96,7 @@ Graph::Graph(const std::string& filename) : Graph() { load_from_file(filename); 
 
 void Graph::load_from_file(const std::string& filename) {
     std::ifstream file(matrix_file_path(filename));  // text mode, as the writer
-    if (!file.is_open()) throw std::runtime_error("Cannot open file: " + filename);
+    if (!file.is_open()) throw std::runtime_error("Cannot open file: " + shown_file_name(filename));
     Graph loaded(read_successors(file, filename));
     *this = std::move(loaded);  // nothing of the old graph is touched before this
 }

@@ -3,11 +3,12 @@
 // may be, and able to say what it found when a token is refused.
 #pragma once
 
+#include "message_text.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <istream>
 #include <stdexcept>
@@ -24,38 +25,6 @@ inline constexpr std::array<bool, 256> kIsSpace = [] {
 }();
 
 inline bool is_space(char c) { return kIsSpace[static_cast<unsigned char>(c)]; }
-
-inline bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
-// Text from the file goes into an exception message that Python decodes as
-// UTF-8, so bytes that would break the decoding or the layout are escaped.
-inline std::string printable(std::string_view text) {
-    const bool keep_non_ascii = is_valid_utf8(text);
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && !keep_non_ascii)) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            shown += escaped;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
 
 class MatrixFileScanner {
 public:
@@ -208,7 +177,7 @@ private:
         keep_token_part();
         stream.read(buffer.data(), static_cast<std::streamsize>(chunk_bytes));
         const auto count = static_cast<std::size_t>(stream.gcount());
-        if (stream.bad()) throw std::runtime_error("Cannot read file: " + filename);
+        if (stream.bad()) throw std::runtime_error("Cannot read file: " + shown_file_name(filename));
         bytes_read += count;
         cursor = buffer.data();
         end = cursor + count;

@@ -3,6 +3,7 @@
 // matter how the renumbering ordered the arcs inside a row.
 #include "file_name.h"
 #include "graph.h"
+#include "message_text.h"
 #include "text_output.h"
 
 #include <fstream>
@@ -11,7 +12,7 @@ namespace quenlith {
 
 void Graph::save_to_file(const std::string& filename) const {
     std::ofstream file(matrix_file_path(filename));  // text mode: "\n" becomes the platform's line end
-    if (!file.is_open()) throw std::runtime_error("Cannot open file: " + filename);
+    if (!file.is_open()) throw std::runtime_error("Cannot open file: " + shown_file_name(filename));
 
     const auto n = static_cast<std::size_t>(num_nodes);
     // "0 " per empty cell, at most 12 characters per arc, a line end per row.
@@ -30,7 +31,7 @@ void Graph::save_to_file(const std::string& filename) const {
     out.flush_block();
     file.close();
     // A full disk surfaces on a write, the final flush or the close.
-    if (file.fail()) throw std::runtime_error("Cannot write file: " + filename);
+    if (file.fail()) throw std::runtime_error("Cannot write file: " + shown_file_name(filename));
 }
 
 }  // namespace quenlith

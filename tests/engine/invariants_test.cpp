@@ -3,20 +3,12 @@
 // to a single entry of a valid record without reading outside the arrays.
 #include "test_support.h"
 
-#include "invariants.h"
-
 #include <algorithm>
 #include <functional>
 #include <limits>
 
 namespace quenlith::test {
 namespace {
-
-RecordView view_of(const Record& record) {
-    return {record.num_nodes,      record.head_succ,      record.succ,           record.weights_succ,
-            record.head_pred,      record.pred,           record.weights_pred,   record.demi_degre_int,
-            record.demi_degre_ext, record.is_directed};
-}
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;

@@ -1,15 +1,12 @@
-// Checker of the graph record's invariants, and a comparable copy of a whole
-// record, for tests and fuzzers only (the Python module does not link them).
-// The checker reads raw arrays so that its own rules can be exercised on
-// records the public API cannot produce.
+// Snapshots of a whole graph record for tests and fuzzers: a view of its raw
+// arrays, and a copy by value so that two records compare at once.
 #pragma once
 
 #include "graph.h"
 
 #include <cstdint>
+#include <ostream>
 #include <span>
-#include <string>
-#include <vector>
 
 namespace quenlith {
 
@@ -46,10 +43,9 @@ struct Record {
 };
 
 Record record_of(const Graph& graph);
+RecordView view_of(const Record& record);
 
-// One readable line per violated invariant, empty when all hold. Never reads
-// outside the arrays, however corrupt they are.
-std::vector<std::string> invariant_violations(const RecordView& record);
-std::vector<std::string> invariant_violations(const Graph& graph);
+// How GoogleTest shows a whole record in a failure.
+void PrintTo(const Record& record, std::ostream* out);
 
 }  // namespace quenlith

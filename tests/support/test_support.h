@@ -1,9 +1,10 @@
-// Helpers shared by the engine tests: the printing of a whole record, the
-// invariant check, exception messages, temporary files and std::cout capture.
+// Helpers shared by the engine tests: the invariant check, exception messages,
+// temporary files and std::cout capture.
 #pragma once
 
 #include "graph.h"
 #include "invariants.h"
+#include "record.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,6 @@
 #include <ostream>
 #include <source_location>
 #include <string>
-
-namespace quenlith {
-
-// How GoogleTest shows a whole record in a failure.
-void PrintTo(const Record& record, std::ostream* out);
-
-}  // namespace quenlith
 
 namespace quenlith::test {
 

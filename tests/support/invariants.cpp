@@ -241,19 +241,6 @@ void check_topological_order(const RecordView& r, Lines& out) {
 
 }  // namespace
 
-RecordView view_of(const Graph& graph) {
-    return {graph.get_num_nodes(),   graph.head_succ(),      graph.succ(),
-            graph.weights_succ(),    graph.head_pred(),      graph.pred(),
-            graph.weights_pred(),    graph.demi_degre_int(), graph.demi_degre_ext(),
-            graph.get_is_directed()};
-}
-
-Record record_of(const Graph& graph) {
-    return {graph.get_num_nodes(), graph.head_succ(),  graph.succ(),           graph.weights_succ(),
-            graph.head_pred(),     graph.pred(),       graph.weights_pred(),   graph.demi_degre_int(),
-            graph.demi_degre_ext(), graph.get_is_directed()};
-}
-
 std::vector<std::string> invariant_violations(const RecordView& record) {
     Lines out;
     if (record.is_directed) out.push_back("is_directed is true, but it is false in every state");

@@ -8,27 +8,6 @@
 #include <random>
 #include <sstream>
 
-namespace quenlith {
-
-void PrintTo(const Record& record, std::ostream* out) {
-    const auto list = [out](const char* name, const IndexList& values) {
-        *out << "\n  " << name << ":";
-        for (const std::int32_t value : values) *out << ' ' << value;
-    };
-    *out << "{num_nodes " << record.num_nodes << ", is_directed " << record.is_directed;
-    list("HeadSucc", record.head_succ);
-    list("Succ", record.succ);
-    list("WeightsSucc", record.weights_succ);
-    list("HeadPred", record.head_pred);
-    list("Pred", record.pred);
-    list("WeightsPred", record.weights_pred);
-    list("DemiDegreInt", record.demi_degre_int);
-    list("DemiDegreExt", record.demi_degre_ext);
-    *out << "\n}";
-}
-
-}  // namespace quenlith
-
 namespace quenlith::test {
 
 void expect_invariants(const Graph& graph, std::source_location where) {

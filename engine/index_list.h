@@ -1,0 +1,16 @@
+// The engine's shared vocabulary: every array of the record is an index list
+// of 32-bit signed integers, and a matrix is a list of such rows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace quenlith {
+
+using IndexList = std::vector<std::int32_t>;
+using AdjacencyMatrix = std::vector<IndexList>;
+
+// Largest value a 32-bit count can take; also the search's "unreached" distance.
+inline constexpr std::int32_t kMaxIndex = 2147483647;
+
+}  // namespace quenlith
