@@ -112,6 +112,7 @@ $(ENGINE_BUILD)/engine_tests: $(VENV)/.build-deps /usr/include/gtest/gtest.h $(S
 # ruff's settings in pyproject.toml).
 format: $(VENV)/.format-deps
 	$(VENV)/bin/clang-format -i $$(git ls-files '*.h' '*.cpp')
+	$(VENV)/bin/ruff check --quiet --select I --fix .
 	$(VENV)/bin/ruff format --quiet .
 
 clean:
