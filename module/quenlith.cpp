@@ -105,5 +105,5 @@ PYBIND11_MODULE(quenlith, m) {
             start: noeud de démarrage pour l'exploration
         )");
 
-    m.attr("__version__") = "0.1.0";
+    m.attr("__version__") = QUENLITH_VERSION;
 }

@@ -1,0 +1,46 @@
+# The engine beyond gcc and libstdc++: `make test-libcxx` builds the engine
+# tests and the module with clang and LLVM's libc++ (what macOS users get)
+# and runs both suites; `make test-windows` cross-builds the engine tests for
+# 64-bit Windows with mingw-w64 and runs them under wine, where files opened
+# in text mode get CR LF line ends. Included by the Makefile, whose set-up it uses.
+
+.PHONY: test-libcxx test-windows
+
+LIBCXX_ENGINE := build/libcxx-engine
+LIBCXX_MODULE := build/libcxx-module
+# Debian's GoogleTest is built for libstdc++, so the engine tests compile their own.
+GTEST_SOURCE_DIR := /usr/src/googletest
+# A clang and libc++ build into $(1), with extra CMake options $(2).
+libcxx_build = $(CMAKE_CONFIGURE) -B $(1) -DCMAKE_CXX_COMPILER=$(CLANGXX) -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
+	-DCMAKE_BUILD_TYPE=Debug $(2) > /dev/null && $(VENV)/bin/cmake --build $(1)
+
+test-libcxx: $(LIBCXX_ENGINE)/engine_tests $(LIBCXX_MODULE)/.built $(VENV)/.test-deps
+	cd $(LIBCXX_ENGINE) && ../../$(VENV)/bin/ctest --output-on-failure
+	$(call pytest_module_in,$(LIBCXX_MODULE))
+
+$(LIBCXX_ENGINE)/engine_tests: $(VENV)/.build-deps $(CLANG_READY) /usr/include/gtest/gtest.h $(SOURCES) $(ENGINE_TEST_SOURCES) $(SETUP)
+	$(call libcxx_build,$(LIBCXX_ENGINE),-DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON -DQUENLITH_GTEST_SOURCE_DIR=$(GTEST_SOURCE_DIR))
+
+$(LIBCXX_MODULE)/.built: $(VENV)/.build-deps $(CLANG_READY) $(SOURCES) $(SETUP)
+	$(call libcxx_build,$(LIBCXX_MODULE),-DPython_EXECUTABLE=$(abspath $(PY)) -Dpybind11_DIR="$$($(PY) -m pybind11 --cmakedir)")
+	touch $@
+
+WINDOWS_ENGINE := build/windows-engine
+MINGW := x86_64-w64-mingw32
+WINE_ENV := WINEPREFIX=$(abspath build/wine) WINEDEBUG=-all
+
+test-windows: $(WINDOWS_ENGINE)/engine_tests.exe
+	cd $(WINDOWS_ENGINE) && $(WINE_ENV) wine ./engine_tests.exe --gtest_brief=1
+
+/usr/bin/$(MINGW)-g++-posix /usr/bin/wine:
+	@$(call apt_install,mingw-w64 wine wine64)
+
+# Linked statically, so that wine needs no MinGW DLLs; the tests are listed
+# when they run, since a build-time listing would start wine in the build.
+$(WINDOWS_ENGINE)/engine_tests.exe: $(VENV)/.build-deps /usr/bin/$(MINGW)-g++-posix /usr/bin/wine /usr/include/gtest/gtest.h \
+		$(SOURCES) $(ENGINE_TEST_SOURCES) $(SETUP)
+	$(CMAKE_CONFIGURE) -B $(WINDOWS_ENGINE) -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_C_COMPILER=$(MINGW)-gcc-posix \
+	  -DCMAKE_CXX_COMPILER=$(MINGW)-g++-posix -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
+	  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST -DCMAKE_BUILD_TYPE=Debug -DQUENLITH_BUILD_MODULE=OFF \
+	  -DQUENLITH_BUILD_TESTS=ON -DQUENLITH_GTEST_SOURCE_DIR=$(GTEST_SOURCE_DIR) > /dev/null
+	$(VENV)/bin/cmake --build $(WINDOWS_ENGINE)
