@@ -12,7 +12,7 @@ namespace {
 // Checks the shape before anything is built, then scans row by row.
 SuccessorBuilder successors_of(const AdjacencyMatrix& matrix) {
     const std::size_t rows = matrix.size();
-    if (rows > static_cast<std::size_t>(kMaxIndex)) {
+    if (rows > static_cast<std::size_t>(kMaxCount)) {
         throw std::length_error("Adjacency matrix has more than 2147483647 rows");
     }
     for (const IndexList& row : matrix) {
@@ -42,8 +42,8 @@ void Graph::finish_indexes() {
     build_predecessors();
 }
 
-// Both degree arrays from the successor index; in-degrees always from zero,
-// so nothing an earlier graph left in them carries over.
+// Both degree arrays from the successor index. In-degrees are counted from
+// zero each time, since the renumbering recounts them on arrays it already holds.
 void Graph::count_degrees() {
     const auto n = static_cast<std::size_t>(num_nodes);
     DemiDegreExt.assign(n, 0);

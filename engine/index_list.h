@@ -10,7 +10,7 @@ namespace quenlith {
 using IndexList = std::vector<std::int32_t>;
 using AdjacencyMatrix = std::vector<IndexList>;
 
-// Largest value a 32-bit count can take; also the search's "unreached" distance.
-inline constexpr std::int32_t kMaxIndex = 2147483647;
+// Largest value a 32-bit count (of rows, of arcs) can take.
+inline constexpr std::int32_t kMaxCount = 2147483647;
 
 }  // namespace quenlith

@@ -4,16 +4,17 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace quenlith {
 
 SuccessorBuilder::SuccessorBuilder(std::int32_t nodes) : num_nodes(nodes) {
     // A file's count is only trusted as far as its rows actually arrive.
-    HeadSucc.reserve(std::min<std::size_t>(static_cast<std::size_t>(nodes) + 1, kChunkArcs));
+    row_starts.reserve(std::min<std::size_t>(static_cast<std::size_t>(nodes) + 1, kChunkArcs));
 }
 
 void SuccessorBuilder::start_chunk() {
-    const std::size_t room = static_cast<std::size_t>(kMaxIndex - num_arcs);
+    const std::size_t room = static_cast<std::size_t>(kMaxCount - num_arcs);
     if (room == 0) {
         throw std::length_error(
             "Graph has more than 2147483647 arcs: arc counts are 32-bit signed integers");
@@ -27,9 +28,17 @@ void SuccessorBuilder::start_chunk() {
     chunk_end = next + capacity;
 }
 
+void SuccessorBuilder::refuse_extra_row() const {
+    throw std::logic_error("SuccessorBuilder: more than " + std::to_string(num_nodes) + " rows begun");
+}
+
 void SuccessorBuilder::take(IndexList& head, IndexList& targets, IndexList& weights) {
-    HeadSucc.push_back(num_arcs);
-    HeadSucc.shrink_to_fit();
+    if (row_starts.size() != static_cast<std::size_t>(num_nodes)) {
+        throw std::logic_error("SuccessorBuilder: " + std::to_string(row_starts.size()) + " of " +
+                               std::to_string(num_nodes) + " rows begun");
+    }
+    row_starts.push_back(num_arcs);
+    row_starts.shrink_to_fit();
     targets.assign(static_cast<std::size_t>(num_arcs), 0);
     weights.assign(static_cast<std::size_t>(num_arcs), 0);
     std::size_t position = 0;
@@ -44,8 +53,8 @@ void SuccessorBuilder::take(IndexList& head, IndexList& targets, IndexList& weig
     }
     chunks.clear();
     next = chunk_end = nullptr;
-    head = std::move(HeadSucc);
-    HeadSucc.clear();
+    head = std::move(row_starts);
+    row_starts.clear();
     num_arcs = 0;
 }
 

@@ -22,8 +22,12 @@ public:
     // before the rows arrive; more arcs than that still fit.
     void expect_arcs(std::size_t arcs) { expected_arcs = arcs; }
 
-    // Starts the next row; rows must be started in order 0, 1, ..., n - 1.
-    void begin_row() { HeadSucc.push_back(num_arcs); }
+    // Starts the next row; rows are started in order 0, 1, ..., n - 1, and
+    // starting one more throws std::logic_error.
+    void begin_row() {
+        if (row_starts.size() == static_cast<std::size_t>(num_nodes)) refuse_extra_row();
+        row_starts.push_back(num_arcs);
+    }
     // Records the cell in column `column` of the current row; zero means no arc.
     void add_cell(std::int32_t column, std::int32_t weight) {
         if (next == chunk_end) {
@@ -63,13 +67,15 @@ private:
     }
 
     void start_chunk();
-    // Moves the successor arrays out; the builder is left empty.
+    [[noreturn]] void refuse_extra_row() const;
+    // Moves the successor arrays out, or throws std::logic_error when a row
+    // was never begun; the builder is left empty.
     void take(IndexList& head, IndexList& targets, IndexList& weights);
 
     std::int32_t num_nodes;
     std::int32_t num_arcs = 0;
     std::size_t expected_arcs = 0;
-    IndexList HeadSucc;
+    IndexList row_starts;  // where each begun row's arcs start
     std::vector<Chunk> chunks;
     Arc* next = nullptr;
     Arc* chunk_end = nullptr;

@@ -133,5 +133,28 @@ INSTANTIATE_TEST_SUITE_P(Shapes, NonSquareMatrix,
                                            ShapeCase{{"MiddleRowEmpty"}, {{0, 1, 0}, {}, {0, 1, 0}}}),
                          case_name<ShapeCase>);
 
+// A builder whose rows were not all begun would give a HeadSucc too short for
+// its node count; the record is refused instead of built from it.
+class UnfinishedBuilder : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(UnfinishedBuilder, IsRefused) {
+    SuccessorBuilder successors(3);
+    for (std::int32_t row = 0; row < GetParam(); ++row) {
+        successors.begin_row();
+        successors.add_cell(row, 4);
+    }
+    EXPECT_EQ(thrown_message<std::logic_error>([&] { Graph graph(std::move(successors)); }),
+              "SuccessorBuilder: " + std::to_string(GetParam()) + " of 3 rows begun");
+}
+
+INSTANTIATE_TEST_SUITE_P(RowsBegun, UnfinishedBuilder, ::testing::Values(0, 1, 2));
+
+TEST(SuccessorBuilderRows, OneRowTooManyIsRefused) {
+    SuccessorBuilder successors(1);
+    successors.begin_row();
+    EXPECT_EQ(thrown_message<std::logic_error>([&] { successors.begin_row(); }),
+              "SuccessorBuilder: more than 1 rows begun");
+}
+
 }  // namespace
 }  // namespace quenlith::test
