@@ -59,6 +59,7 @@ public:
 private:
     void finish_indexes();
     void count_degrees();
+    void count_out_degrees();
     void topological_renumber();
     void build_predecessors();
 
