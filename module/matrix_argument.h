@@ -31,7 +31,7 @@ struct MatrixArgument {
 inline std::optional<quenlith::SuccessorBuilder> read_exact_int_matrix(PyObject* src) {
     if (!PyList_CheckExact(src)) return std::nullopt;
     const Py_ssize_t n = PyList_GET_SIZE(src);
-    if (n > quenlith::kMaxIndex) return std::nullopt;
+    if (n > quenlith::kMaxCount) return std::nullopt;
     for (Py_ssize_t i = 0; i < n; ++i) {
         PyObject* row = PyList_GET_ITEM(src, i);
         if (!PyList_CheckExact(row) || PyList_GET_SIZE(row) != n) return std::nullopt;
