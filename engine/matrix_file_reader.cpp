@@ -11,19 +11,32 @@ namespace quenlith {
 namespace {
 
 using matrix_file::MatrixFileScanner;
+using Status = MatrixFileScanner::Status;
 
-// Size of the file in bytes, or -1 when the stream cannot tell (a pipe).
-std::int64_t file_size(std::istream& stream) {
+// Bytes from the stream's position to its end, or -1 when the stream cannot
+// tell (a pipe).
+std::int64_t remaining_size(std::istream& stream) {
+    const std::streamoff start = stream.tellg();
+    if (start < 0) {
+        stream.clear();
+        return -1;
+    }
     stream.seekg(0, std::ios::end);
-    const std::streamoff size = stream.tellg();
+    const std::streamoff end = stream.tellg();
     stream.clear();
-    stream.seekg(0, std::ios::beg);
+    stream.seekg(start, std::ios::beg);
     stream.clear();
-    return size;
+    return end < start ? -1 : end - start;
 }
 
 [[noreturn]] void refuse(const std::string& filename, const std::string& problem) {
     throw std::invalid_argument("Invalid matrix file \"" + printable(filename) + "\": " + problem);
+}
+
+// The refused token as messages show it: escaped, and marked when cut short.
+std::string shown_token(const MatrixFileScanner& scanner) {
+    const std::string& token = scanner.refused_token();
+    return printable(token) + (token.size() >= MatrixFileScanner::kShownToken ? "..." : "");
 }
 
 std::string cell_name(std::int32_t row, std::int32_t column) {
@@ -31,17 +44,19 @@ std::string cell_name(std::int32_t row, std::int32_t column) {
 }
 
 SuccessorBuilder read_successors(std::istream& stream, const std::string& filename, std::size_t chunk_bytes) {
-    const std::int64_t size = file_size(stream);
-    MatrixFileScanner scanner(stream, filename, size, chunk_bytes);
+    const std::int64_t size = remaining_size(stream);
+    MatrixFileScanner scanner(stream, size, chunk_bytes);
+    const auto unreadable = [&] { return std::runtime_error("Cannot read file: " + shown_file_name(filename)); };
 
     std::int32_t n = 0;
     switch (scanner.next_integer(n)) {
-        case MatrixFileScanner::Status::integer: break;
-        case MatrixFileScanner::Status::end_of_file: refuse(filename, "the file holds no node count");
-        case MatrixFileScanner::Status::not_integer:
-            refuse(filename, "the node count \"" + scanner.shown_token() + "\" is not an integer");
-        case MatrixFileScanner::Status::out_of_range:
-            refuse(filename, "the node count " + scanner.shown_token() + " is outside the 32-bit signed range");
+        case Status::integer: break;
+        case Status::unreadable: throw unreadable();
+        case Status::end_of_file: refuse(filename, "the file holds no node count");
+        case Status::not_integer:
+            refuse(filename, "the node count \"" + shown_token(scanner) + "\" is not an integer");
+        case Status::out_of_range:
+            refuse(filename, "the node count " + shown_token(scanner) + " is outside the 32-bit signed range");
     }
     // Callers match this text: it is what sizing an array by a negative count reports.
     if (n < 0) throw std::length_error("vector too long");
@@ -62,28 +77,25 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
     SuccessorBuilder successors(n);
     for (std::int32_t i = 0; i < n; ++i) {
         successors.begin_row();
-        for (std::int32_t j = 0; j < n; ++j) {
-            j += scanner.take_zero_cells(n - j);
-            if (j == n) break;
-            std::int32_t digits[4];
-            if (n - j >= 4 && scanner.take_four_digit_cells(digits)) {
-                successors.add_four_cells(j, digits);
-                j += 3;  // the loop's step makes it four
-                continue;
-            }
-            std::int32_t value = 0;
-            switch (scanner.next_integer(value)) {
-                case MatrixFileScanner::Status::integer: break;
-                case MatrixFileScanner::Status::end_of_file:
+        for (std::int32_t j = 0; j < n;) {
+            const MatrixFileScanner::Step step = scanner.next_cells(n - j);
+            switch (step.status) {
+                case Status::integer: break;
+                case Status::unreadable: throw unreadable();
+                case Status::end_of_file:
                     refuse(filename, "the file ends before " + cell_name(i, j) + ": " + std::to_string(cells) +
                                          " cells expected, " + std::to_string(std::int64_t{i} * n + j) + " found");
-                case MatrixFileScanner::Status::not_integer:
-                    refuse(filename, cell_name(i, j) + " is \"" + scanner.shown_token() + "\", not an integer");
-                case MatrixFileScanner::Status::out_of_range:
-                    refuse(filename, cell_name(i, j) + " is " + scanner.shown_token() +
-                                         ", outside the 32-bit signed range");
+                case Status::not_integer:
+                    refuse(filename, cell_name(i, j) + " is \"" + shown_token(scanner) + "\", not an integer");
+                case Status::out_of_range:
+                    refuse(filename, cell_name(i, j) + " is " + shown_token(scanner) + ", outside the 32-bit signed range");
             }
-            successors.add_cell(j, value);
+            switch (step.kind) {
+                case MatrixFileScanner::Step::Kind::zero_run: break;  // no arcs
+                case MatrixFileScanner::Step::Kind::four_cells: successors.add_four_cells(j, step.values); break;
+                case MatrixFileScanner::Step::Kind::one_cell: successors.add_cell(j, step.values[0]); break;
+            }
+            j += step.cells;
         }
     }
     return successors;
