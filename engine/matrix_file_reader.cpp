@@ -5,7 +5,9 @@
 #include "matrix_file_reader.h"
 #include "message_text.h"
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace quenlith {
 namespace {
@@ -13,8 +15,9 @@ namespace {
 using matrix_file::MatrixFileScanner;
 using Status = MatrixFileScanner::Status;
 
-// Bytes from the stream's position to its end, or -1 when the stream cannot
-// tell (a pipe).
+// Bytes from the stream's position to its end, or -1 when unknown: a pipe
+// cannot tell, and a size of 0 may be no length at all (procfs, sysfs and some
+// FUSE files report 0 whatever they hold).
 std::int64_t remaining_size(std::istream& stream) {
     const std::streamoff start = stream.tellg();
     if (start < 0) {
@@ -26,7 +29,7 @@ std::int64_t remaining_size(std::istream& stream) {
     stream.clear();
     stream.seekg(start, std::ios::beg);
     stream.clear();
-    return end < start ? -1 : end - start;
+    return end <= start ? -1 : end - start;
 }
 
 [[noreturn]] void refuse(const std::string& filename, const std::string& problem) {
@@ -43,8 +46,11 @@ std::string cell_name(std::int32_t row, std::int32_t column) {
     return "cell (row " + std::to_string(row) + ", column " + std::to_string(column) + ")";
 }
 
-SuccessorBuilder read_successors(std::istream& stream, const std::string& filename, std::size_t chunk_bytes) {
-    const std::int64_t size = remaining_size(stream);
+// `sized`: whether a size the stream reports is its length, which only a
+// regular file's (or a string's) is.
+SuccessorBuilder read_successors(std::istream& stream, const std::string& filename, std::size_t chunk_bytes,
+                                 bool sized) {
+    const std::int64_t size = sized ? remaining_size(stream) : -1;
     MatrixFileScanner scanner(stream, size, chunk_bytes);
     const auto unreadable = [&] { return std::runtime_error("Cannot read file: " + shown_file_name(filename)); };
 
@@ -104,15 +110,24 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
 }  // namespace
 
 Graph read_graph_from_stream(std::istream& input, const std::string& name, std::size_t chunk_bytes) {
-    return Graph(read_successors(input, name, chunk_bytes));
+    return Graph(read_successors(input, name, chunk_bytes, true));
 }
 
 Graph::Graph(const std::string& filename) : Graph() { load_from_file(filename); }
 
 void Graph::load_from_file(const std::string& filename) {
-    std::ifstream file(matrix_file_path(filename));  // text mode, as the writer
+    const std::filesystem::path path = matrix_file_path(filename);
+    std::ifstream file(path);  // text mode, as the writer
+    // Standard libraries differ on whether a folder opens and on what reading
+    // it gives, so a folder is told by its status, never by the stream's.
+    std::error_code no_status;
+    const std::filesystem::file_status status = std::filesystem::status(path, no_status);
+    if (std::filesystem::is_directory(status)) {
+        throw std::runtime_error("Cannot read file: " + shown_file_name(filename));
+    }
     if (!file.is_open()) throw std::runtime_error("Cannot open file: " + shown_file_name(filename));
-    *this = read_graph_from_stream(file, filename);  // nothing of the old graph is touched before this
+    // Nothing of the old graph is touched before this.
+    *this = Graph(read_successors(file, filename, matrix_file::kChunkBytes, std::filesystem::is_regular_file(status)));
 }
 
 }  // namespace quenlith

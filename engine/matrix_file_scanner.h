@@ -208,7 +208,7 @@ private:
             if (cursor < end || !refill()) break;
         }
         if (!any_digit || (cursor < end && !is_space(*cursor))) {
-            take_rest_of_token();
+            take_shown_rest_of_token();
             return Status::not_integer;
         }
         if (magnitude > magnitude_limit(negative)) {
@@ -251,10 +251,18 @@ private:
         }
     }
 
-    void take_rest_of_token() {
+    // A refused token is read no further than a message shows it, so an
+    // endless one (/dev/zero) is refused at once.
+    void take_shown_rest_of_token() {
         for (;;) {
-            while (cursor < end && !is_space(*cursor)) ++cursor;
-            if (cursor < end || !refill()) break;
+            if (token.size() + static_cast<std::size_t>(cursor - token_start) >= kShownToken) break;
+            if (cursor == end) {
+                if (!refill()) break;
+            } else if (is_space(*cursor)) {
+                break;
+            } else {
+                ++cursor;
+            }
         }
         keep_token_part();
     }

@@ -2,6 +2,7 @@
 // of the same cells gives the record the matrix constructor gives, and a load
 // replaces whatever graph the record held.
 #include "matrix_file_reader.h"
+#include "stream_inputs.h"
 #include "test_support.h"
 
 #include <sstream>
@@ -34,6 +35,18 @@ TEST_P(MatrixFileReader, ReadsTheSameFromAStreamInChunksOfAnySize) {
         SCOPED_TRACE("chunks of " + std::to_string(chunk_bytes) + " bytes");
         std::istringstream stream(GetParam().bytes);
         EXPECT_EQ(record_of(read_graph_from_stream(stream, "graph.txt", chunk_bytes)), expected);
+    }
+}
+
+// A pipe cannot tell its size, and procfs, sysfs and some FUSE files say 0:
+// neither may refuse a file by its size.
+TEST_P(MatrixFileReader, ReadsTheSameWhenTheSizeIsUnknownOrReadsAsZero) {
+    const Record expected = record_of(Graph(GetParam().matrix));
+    UnsizedInput unsized(GetParam().bytes);
+    SizeZeroInput size_zero(GetParam().bytes);
+    for (std::streambuf* source : {static_cast<std::streambuf*>(&unsized), static_cast<std::streambuf*>(&size_zero)}) {
+        std::istream input(source);
+        EXPECT_EQ(record_of(read_graph_from_stream(input, "graph.txt")), expected);
     }
 }
 
