@@ -2,8 +2,7 @@
 // text format. The new graph is built aside and moved in only when it is
 // complete, so a failed load leaves the record exactly as it was.
 #include "file_name.h"
-#include "graph.h"
-#include "matrix_file_scanner.h"
+#include "matrix_file_reader.h"
 #include "message_text.h"
 
 #include <fstream>
@@ -31,9 +30,9 @@ std::string cell_name(std::int32_t row, std::int32_t column) {
     return "cell (row " + std::to_string(row) + ", column " + std::to_string(column) + ")";
 }
 
-SuccessorBuilder read_successors(std::istream& stream, const std::string& filename) {
+SuccessorBuilder read_successors(std::istream& stream, const std::string& filename, std::size_t chunk_bytes) {
     const std::int64_t size = file_size(stream);
-    MatrixFileScanner scanner(stream, filename, size);
+    MatrixFileScanner scanner(stream, filename, size, chunk_bytes);
 
     std::int32_t n = 0;
     switch (scanner.next_integer(n)) {
@@ -92,13 +91,16 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
 
 }  // namespace
 
+Graph read_graph_from_stream(std::istream& input, const std::string& name, std::size_t chunk_bytes) {
+    return Graph(read_successors(input, name, chunk_bytes));
+}
+
 Graph::Graph(const std::string& filename) : Graph() { load_from_file(filename); }
 
 void Graph::load_from_file(const std::string& filename) {
     std::ifstream file(matrix_file_path(filename));  // text mode, as the writer
     if (!file.is_open()) throw std::runtime_error("Cannot open file: " + shown_file_name(filename));
-    Graph loaded(read_successors(file, filename));
-    *this = std::move(loaded);  // nothing of the old graph is touched before this
+    *this = read_graph_from_stream(file, filename);  // nothing of the old graph is touched before this
 }
 
 }  // namespace quenlith

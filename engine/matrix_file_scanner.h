@@ -26,15 +26,21 @@ inline constexpr std::array<bool, 256> kIsSpace = [] {
 
 inline bool is_space(char c) { return kIsSpace[static_cast<unsigned char>(c)]; }
 
+// How much of the input is read at a time, unless a test asks for less.
+inline constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+
 class MatrixFileScanner {
 public:
     enum class Status { integer, end_of_file, not_integer, out_of_range };
 
-    // `file_size` (-1 when unknown) keeps the buffer of a small file small.
-    MatrixFileScanner(std::istream& input, const std::string& name, std::int64_t file_size)
+    // `file_size` (-1 when unknown) keeps the buffer of a small file small;
+    // a chunk holds at least one byte.
+    MatrixFileScanner(std::istream& input, const std::string& name, std::int64_t file_size,
+                      std::size_t max_chunk_bytes = kChunkBytes)
         : stream(input), filename(name),
-          chunk_bytes(file_size < 0 ? kMaxChunkBytes
-                                    : std::min(kMaxChunkBytes, static_cast<std::size_t>(file_size) + 1)),
+          chunk_bytes(std::max<std::size_t>(
+              1, file_size < 0 ? max_chunk_bytes
+                               : std::min(max_chunk_bytes, static_cast<std::size_t>(file_size) + 1))),
           buffer(chunk_bytes + 1), cursor(buffer.data()), end(buffer.data()) {}
 
     // Reads the next whitespace-separated token as a 32-bit signed integer:
@@ -126,7 +132,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMaxChunkBytes = std::size_t{1} << 20;
     static constexpr std::size_t kShownToken = 40;
     static constexpr std::uint64_t kMagnitudeCap = std::uint64_t{1} << 40;
 
@@ -168,6 +173,7 @@ private:
             keep_token_part();
             return Status::out_of_range;
         }
+        if (cursor < end) ++cursor;  // its separator, as on the fast path, so consumed() is the same
         value = to_int32(negative, magnitude);
         return Status::integer;
     }

@@ -1,8 +1,10 @@
 // Matrix files that cannot be loaded or saved: each failure has its exact
 // exception and message, and a failed load leaves the record exactly as it was.
+#include "matrix_file_reader.h"
 #include "test_support.h"
 
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 namespace quenlith::test {
@@ -38,6 +40,18 @@ TEST_P(InvalidMatrixFile, IsRefusedWithWhatAndWhere) {
     const std::string prefix = "Invalid matrix file \"" + file + "\": ";
     EXPECT_EQ(message.substr(0, prefix.size()), prefix);
     EXPECT_NE(message.find(GetParam().problem, prefix.size()), std::string::npos) << message;
+}
+
+// Where the chunks end must not change what is refused, nor the message.
+TEST_P(InvalidMatrixFile, IsRefusedAlikeFromAStreamInChunksOfAnySize) {
+    const std::string file = write_file("graph.txt", GetParam().bytes);
+    const std::string message = thrown_message<std::invalid_argument>([&] { Graph graph(file); });
+    for (const std::size_t chunk_bytes : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{8}, std::size_t{9}}) {
+        SCOPED_TRACE("chunks of " + std::to_string(chunk_bytes) + " bytes");
+        std::istringstream stream(GetParam().bytes);
+        EXPECT_EQ(thrown_message<std::invalid_argument>([&] { read_graph_from_stream(stream, file, chunk_bytes); }),
+                  message);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

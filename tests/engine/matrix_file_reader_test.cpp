@@ -1,7 +1,10 @@
 // load_from_file and the file-name constructor on valid files: every layout
 // of the same cells gives the record the matrix constructor gives, and a load
 // replaces whatever graph the record held.
+#include "matrix_file_reader.h"
 #include "test_support.h"
+
+#include <sstream>
 
 namespace quenlith::test {
 namespace {
@@ -21,6 +24,17 @@ TEST_P(MatrixFileReader, LoadsTheMatrixRecord) {
     const Graph loaded(write_file("graph.txt", GetParam().bytes));
     EXPECT_EQ(record_of(loaded), record_of(expected));
     expect_invariants(loaded);
+}
+
+// Chunks this small put a boundary inside or right after every token.
+TEST_P(MatrixFileReader, ReadsTheSameFromAStreamInChunksOfAnySize) {
+    const Record expected = record_of(Graph(GetParam().matrix));
+    for (const std::size_t chunk_bytes : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                          std::size_t{8}, std::size_t{9}, matrix_file::kChunkBytes}) {
+        SCOPED_TRACE("chunks of " + std::to_string(chunk_bytes) + " bytes");
+        std::istringstream stream(GetParam().bytes);
+        EXPECT_EQ(record_of(read_graph_from_stream(stream, "graph.txt", chunk_bytes)), expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
