@@ -1,8 +1,9 @@
-// The `matrix` argument of Graph(matrix). An exact list of exact lists of
-// exact ints is read straight into a successor index, skipping pybind11's
-// n x n intermediate copy; every other input, and any cell the fast path does
-// not take, goes through pybind11's standard conversion unchanged, so overload
-// selection, the accepted values and the rendered signature stay the same.
+// The `matrix` argument of Graph(matrix). Two kinds of input are read straight
+// into a successor index, skipping pybind11's n x n intermediate copy: an
+// exact list of exact lists of exact ints, and integer buffers (matrix_buffer.h).
+// Every other input, and any cell these paths do not take, goes through
+// pybind11's standard conversion unchanged, so overload selection, the accepted
+// values, the refusals and the rendered signature stay the same.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include "graph.h"
+#include "matrix_buffer.h"
 
 namespace quenlith_module {
 
@@ -73,6 +75,15 @@ struct type_caster<quenlith_module::MatrixArgument> {
         if (auto successors = quenlith_module::read_exact_int_matrix(src.ptr())) {
             value.successors.emplace(std::move(*successors));
             return true;
+        }
+        switch (quenlith_module::read_buffer_matrix(src.ptr(), value.successors)) {
+            case quenlith_module::BufferMatrix::kRead: return true;
+            case quenlith_module::BufferMatrix::kOutOfRange: return false;
+            case quenlith_module::BufferMatrix::kNotSquare:
+                // One empty row: the engine refuses it with its own not-square message.
+                value.matrix.assign(1, {});
+                return true;
+            case quenlith_module::BufferMatrix::kNotTaken: break;
         }
         StandardCaster standard;
         if (!standard.load(src, convert)) return false;

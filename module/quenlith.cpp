@@ -1,10 +1,12 @@
 // The Python module quenlith: declarations only. Conversions and exception
 // translation are pybind11's standard ones (the matrix argument adds a fast
-// path with the same behaviour, in matrix_argument.h); the engine does the work.
+// path with the same behaviour, in matrix_argument.h, and `self` is refused
+// when its __init__ never ran, in graph_self.h); the engine does the work.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include "graph.h"
+#include "graph_self.h"
 #include "matrix_argument.h"
 
 namespace py = pybind11;
