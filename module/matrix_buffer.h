@@ -58,7 +58,7 @@ inline bool matrix_rows(PyObject* src, BufferExports& exports, std::vector<CellR
     const Py_buffer* view = exports.acquire(src);
     if (view == nullptr || view->ndim != 2) return false;
     const std::optional<CellType> type = integer_cell_type(*view);
-    if (!type || view->shape[0] > quenlith::kMaxIndex) return false;
+    if (!type || view->shape[0] > quenlith::kMaxCount) return false;
     rows.reserve(static_cast<std::size_t>(view->shape[0]));
     for (Py_ssize_t i = 0; i < view->shape[0]; ++i) {
         rows.push_back(CellRow{static_cast<const char*>(view->buf) + i * view->strides[0], view->strides[1], view->shape[1], *type});
@@ -70,7 +70,7 @@ inline bool matrix_rows(PyObject* src, BufferExports& exports, std::vector<CellR
 inline bool sequence_rows(PyObject* src, BufferExports& exports, std::vector<CellRow>& rows) {
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(src);
     PyObject** items = PySequence_Fast_ITEMS(src);
-    if (n == 0 || n > quenlith::kMaxIndex) return false;
+    if (n == 0 || n > quenlith::kMaxCount) return false;
     rows.reserve(static_cast<std::size_t>(n));
     for (Py_ssize_t i = 0; i < n; ++i) {
         if (!exports_row(items[i])) return false;
