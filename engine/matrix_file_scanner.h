@@ -81,17 +81,20 @@ inline void four_digit_values(std::uint64_t word, std::int32_t (&values)[4]) {
     for (int k = 0; k < 4; ++k) values[k] = static_cast<std::int32_t>((lanes >> (16 * k)) & 0xFF);
 }
 
+// How many of the four cells of such a word are not 0: bit 7 of a lane shows
+// its byte is at least '1'.
+inline int nonzero_digit_cells(std::uint64_t word) {
+    return std::popcount(((word & 0x00FF00FF00FF00FF) + 0x004F004F004F004F) & 0x0080008000800080);
+}
+
 class MatrixFileScanner {
 public:
     enum class Status { integer, end_of_file, not_integer, out_of_range, unreadable };
 
-    // What one step took: `cells` consecutive cells of a row.
-    struct Step {
-        enum class Kind { zero_run, four_cells, one_cell };
-        Status status = Status::integer;
-        Kind kind = Kind::one_cell;
-        std::int32_t cells = 0;
-        std::int32_t values[4] = {};  // of the cells taken, unless they are a zero run
+    // What one step took: `cells` consecutive cells of a row, or a failure.
+    struct Taken {
+        Status status;
+        std::int32_t cells;
     };
 
     // `file_size` (-1 when unknown) keeps the buffer of a small file small;
@@ -103,28 +106,30 @@ public:
                                : std::min(max_chunk_bytes, static_cast<std::size_t>(file_size) + 1))),
           buffer(chunk_bytes + 1), cursor(buffer.data()), end(buffer.data()) {}
 
-    // Takes one or more of the next `max_cells` (at least one) cells: a run of
-    // "0 " cells, a word of four single-digit cells, or one integer token.
-    Step next_cells(std::int32_t max_cells) {
-        Step step;
+    // Takes one or more of the next `max_cells` (at least one) cells of a row,
+    // the first in column `column`, and hands them to `sink`: a run of "0 "
+    // cells (nothing to hand over), a run of words of four single-digit cells
+    // (add_four_digit_cells, with the word), or one integer token (add_cell).
+    template <typename Sink>
+    Taken take_cells(std::int32_t column, std::int32_t max_cells, Sink& sink) {
         if (end - cursor >= 8) {
-            const std::uint64_t word = load_word(cursor);
-            if (word == kFourZeroCells) {
-                step.kind = Step::Kind::zero_run;
-                step.cells = take_zero_cells(max_cells);
-                return step;
-            }
-            if (max_cells >= 4 && is_four_digit_cells(word)) {
-                step.kind = Step::Kind::four_cells;
-                step.cells = 4;
-                four_digit_values(word, step.values);
+            std::uint64_t word = load_word(cursor);
+            if (word == kFourZeroCells) return {Status::integer, take_zero_cells(max_cells)};
+            std::int32_t taken = 0;
+            // A zero word ends the run: the zero-run step skips it faster.
+            while (max_cells - taken >= 4 && word != kFourZeroCells && is_four_digit_cells(word)) {
+                sink.add_four_digit_cells(column + taken, word);
                 cursor += 8;
-                return step;
+                taken += 4;
+                if (end - cursor < 8) break;
+                word = load_word(cursor);
             }
+            if (taken > 0) return {Status::integer, taken};
         }
-        step.cells = 1;
-        step.status = next_integer(step.values[0]);
-        return step;
+        std::int32_t value = 0;
+        const Status status = next_integer(value);
+        if (status == Status::integer) sink.add_cell(column, value);
+        return {status, 1};
     }
 
     // Reads the next whitespace-separated token as a 32-bit signed integer:
@@ -154,6 +159,17 @@ public:
         }
         const Status status = next_integer_slowly(value);
         return unreadable ? Status::unreadable : status;
+    }
+
+    // Reads on from `position` (bytes consumed, as consumed() counts them),
+    // where the caller has just moved the stream.
+    void restart(std::uint64_t position) {
+        cursor = end = buffer.data();
+        *end = '\0';
+        bytes_read = position;
+        unreadable = false;
+        token.clear();
+        token_start = nullptr;
     }
 
     // Bytes consumed so far, for comparing a count with what the file can hold.
