@@ -15,21 +15,24 @@ namespace {
 using matrix_file::MatrixFileScanner;
 using Status = MatrixFileScanner::Status;
 
-// Bytes from the stream's position to its end, or -1 when unknown: a pipe
-// cannot tell, and a size of 0 may be no length at all (procfs, sysfs and some
-// FUSE files report 0 whatever they hold).
-std::int64_t remaining_size(std::istream& stream) {
-    const std::streamoff start = stream.tellg();
-    if (start < 0) {
-        stream.clear();
-        return -1;
-    }
+// Where the stream stands and how many bytes follow, or -1 for both when it
+// cannot tell (a pipe). A size of 0 counts as unknown too: procfs, sysfs and
+// some FUSE files report 0 whatever they hold.
+struct Extent {
+    std::streamoff origin = -1;
+    std::int64_t size = -1;
+};
+
+Extent extent_of(std::istream& stream) {
+    const std::streamoff origin = stream.tellg();
+    stream.clear();
+    if (origin < 0) return {};
     stream.seekg(0, std::ios::end);
     const std::streamoff end = stream.tellg();
     stream.clear();
-    stream.seekg(start, std::ios::beg);
+    stream.seekg(origin, std::ios::beg);
     stream.clear();
-    return end <= start ? -1 : end - start;
+    return end <= origin ? Extent{} : Extent{origin, end - origin};
 }
 
 [[noreturn]] void refuse(const std::string& filename, const std::string& problem) {
@@ -46,18 +49,95 @@ std::string cell_name(std::int32_t row, std::int32_t column) {
     return "cell (row " + std::to_string(row) + ", column " + std::to_string(column) + ")";
 }
 
+std::runtime_error unreadable(const std::string& filename) {
+    return std::runtime_error("Cannot read file: " + shown_file_name(filename));
+}
+
+// Counts the arcs of the rows it is given, so that a second reading can write
+// them straight into arrays of their exact size.
+struct ArcCounter {
+    std::size_t arcs = 0;
+    void begin_row() {}
+    void add_cell(std::int32_t, std::int32_t weight) { arcs += weight != 0; }
+    void add_four_digit_cells(std::int32_t, std::uint64_t word) {
+        arcs += static_cast<std::size_t>(matrix_file::nonzero_digit_cells(word));
+    }
+};
+
+// Hands the rows' cells to the successor builder.
+struct BuilderSink {
+    SuccessorBuilder& successors;
+    void begin_row() { successors.begin_row(); }
+    void add_cell(std::int32_t column, std::int32_t weight) { successors.add_cell(column, weight); }
+    void add_four_digit_cells(std::int32_t column, std::uint64_t word) {
+        std::int32_t weights[4];
+        matrix_file::four_digit_values(word, weights);
+        successors.add_four_cells(column, weights);
+    }
+};
+
+// Reading a file costs about as much as this many bytes per arc take to copy
+// out of a builder that could not size its arrays in advance; a file with
+// fewer arcs per byte is read once.
+constexpr std::uint64_t kBytesReadPerArcCopied = 12;
+
+// The cells of one matrix file, read row by row into any sink (the builder,
+// or a counter); every refusal of a cell is made here.
+class CellReader {
+public:
+    CellReader(MatrixFileScanner& scanner, const std::string& filename, std::int32_t n)
+        : scanner(scanner), filename(filename), n(n) {}
+
+    // Reads rows from `row` on until all n are read or a row ends once
+    // `stop_at` bytes are consumed; returns the row to go on from.
+    template <typename Sink>
+    std::int32_t read_rows(std::int32_t row, Sink& sink, std::uint64_t stop_at = UINT64_MAX) {
+        for (std::int32_t i = row; i < n; ++i) {
+            if (scanner.consumed() >= stop_at) return i;
+            sink.begin_row();
+            for (std::int32_t j = 0; j < n;) {
+                const MatrixFileScanner::Taken taken = scanner.take_cells(j, n - j, sink);
+                if (taken.status != Status::integer) refuse_cell(taken.status, i, j);
+                j += taken.cells;
+            }
+        }
+        return n;
+    }
+
+private:
+    [[noreturn]] void refuse_cell(Status status, std::int32_t i, std::int32_t j) const {
+        const std::int64_t cells = std::int64_t{n} * n;
+        switch (status) {
+            case Status::integer:
+            case Status::unreadable: throw unreadable(filename);
+            case Status::end_of_file:
+                refuse(filename, "the file ends before " + cell_name(i, j) + ": " + std::to_string(cells) +
+                                     " cells expected, " + std::to_string(std::int64_t{i} * n + j) + " found");
+            case Status::not_integer:
+                refuse(filename, cell_name(i, j) + " is \"" + shown_token(scanner) + "\", not an integer");
+            case Status::out_of_range:
+                refuse(filename, cell_name(i, j) + " is " + shown_token(scanner) + ", outside the 32-bit signed range");
+        }
+        throw unreadable(filename);  // not reached: every status is handled above
+    }
+
+    MatrixFileScanner& scanner;
+    const std::string& filename;
+    std::int32_t n;
+};
+
 // `sized`: whether a size the stream reports is its length, which only a
 // regular file's (or a string's) is.
 SuccessorBuilder read_successors(std::istream& stream, const std::string& filename, std::size_t chunk_bytes,
                                  bool sized) {
-    const std::int64_t size = sized ? remaining_size(stream) : -1;
+    const Extent extent = sized ? extent_of(stream) : Extent{};
+    const std::int64_t size = extent.size;
     MatrixFileScanner scanner(stream, size, chunk_bytes);
-    const auto unreadable = [&] { return std::runtime_error("Cannot read file: " + shown_file_name(filename)); };
 
     std::int32_t n = 0;
     switch (scanner.next_integer(n)) {
         case Status::integer: break;
-        case Status::unreadable: throw unreadable();
+        case Status::unreadable: throw unreadable(filename);
         case Status::end_of_file: refuse(filename, "the file holds no node count");
         case Status::not_integer:
             refuse(filename, "the node count \"" + shown_token(scanner) + "\" is not an integer");
@@ -70,9 +150,10 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
     // Every cell but the last takes a digit and a separator, so an honest count is
     // bounded by the file's size; checked before anything is sized by it.
     const std::int64_t cells = std::int64_t{n} * n;
+    const std::uint64_t cells_start = scanner.consumed();
     if (size >= 0 && cells > 0) {
         const std::uint64_t needed = static_cast<std::uint64_t>(cells) * 2 - 1;
-        const std::uint64_t available = static_cast<std::uint64_t>(size) - std::min<std::uint64_t>(scanner.consumed(), static_cast<std::uint64_t>(size));
+        const std::uint64_t available = static_cast<std::uint64_t>(size) - std::min<std::uint64_t>(cells_start, static_cast<std::uint64_t>(size));
         if (needed > available) {
             refuse(filename, "the node count " + std::to_string(n) + " needs " + std::to_string(cells) +
                                  " cells (at least " + std::to_string(needed) + " bytes), but only " +
@@ -80,30 +161,24 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
         }
     }
 
+    CellReader reader(scanner, filename, n);
     SuccessorBuilder successors(n);
-    for (std::int32_t i = 0; i < n; ++i) {
-        successors.begin_row();
-        for (std::int32_t j = 0; j < n;) {
-            const MatrixFileScanner::Step step = scanner.next_cells(n - j);
-            switch (step.status) {
-                case Status::integer: break;
-                case Status::unreadable: throw unreadable();
-                case Status::end_of_file:
-                    refuse(filename, "the file ends before " + cell_name(i, j) + ": " + std::to_string(cells) +
-                                         " cells expected, " + std::to_string(std::int64_t{i} * n + j) + " found");
-                case Status::not_integer:
-                    refuse(filename, cell_name(i, j) + " is \"" + shown_token(scanner) + "\", not an integer");
-                case Status::out_of_range:
-                    refuse(filename, cell_name(i, j) + " is " + shown_token(scanner) + ", outside the 32-bit signed range");
-            }
-            switch (step.kind) {
-                case MatrixFileScanner::Step::Kind::zero_run: break;  // no arcs
-                case MatrixFileScanner::Step::Kind::four_cells: successors.add_four_cells(j, step.values); break;
-                case MatrixFileScanner::Step::Kind::one_cell: successors.add_cell(j, step.values[0]); break;
-            }
-            j += step.cells;
-        }
+    if (extent.origin >= 0 && n > 0) {
+        // A file that can be read twice has its arcs counted first, so that the
+        // builder writes them once, into arrays of their exact size. The first
+        // chunk shows whether the arcs are many enough to be worth it.
+        ArcCounter counter;
+        std::int32_t row = reader.read_rows(0, counter, cells_start + matrix_file::kChunkBytes);
+        const bool counted = row == n || counter.arcs * kBytesReadPerArcCopied >= scanner.consumed() - cells_start;
+        if (counted) row = reader.read_rows(row, counter);
+        stream.clear();
+        stream.seekg(extent.origin + static_cast<std::streamoff>(cells_start), std::ios::beg);
+        if (!stream) throw unreadable(filename);
+        scanner.restart(cells_start);
+        if (counted) successors.expect_arcs(counter.arcs);
     }
+    BuilderSink sink{successors};
+    reader.read_rows(0, sink);
     return successors;
 }
 

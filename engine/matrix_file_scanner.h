@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <istream>
@@ -81,17 +82,22 @@ inline void four_digit_values(std::uint64_t word, std::int32_t (&values)[4]) {
     for (int k = 0; k < 4; ++k) values[k] = static_cast<std::int32_t>((lanes >> (16 * k)) & 0xFF);
 }
 
+// How many of the four cells of such a word are not 0: bit 7 of a lane shows
+// its byte is at least '1', and the multiplication adds the four lanes into
+// the top one (a popcount would be a library call on baseline x86-64).
+inline int nonzero_digit_cells(std::uint64_t word) {
+    const std::uint64_t nonzero = (((word & 0x00FF00FF00FF00FF) + 0x004F004F004F004F) & 0x0080008000800080) >> 7;
+    return static_cast<int>((nonzero * 0x0001000100010001) >> 48);
+}
+
 class MatrixFileScanner {
 public:
     enum class Status { integer, end_of_file, not_integer, out_of_range, unreadable };
 
-    // What one step took: `cells` consecutive cells of a row.
-    struct Step {
-        enum class Kind { zero_run, four_cells, one_cell };
-        Status status = Status::integer;
-        Kind kind = Kind::one_cell;
-        std::int32_t cells = 0;
-        std::int32_t values[4] = {};  // of the cells taken, unless they are a zero run
+    // What one step took: `cells` consecutive cells of a row, or a failure.
+    struct Taken {
+        Status status;
+        std::int32_t cells;
     };
 
     // `file_size` (-1 when unknown) keeps the buffer of a small file small;
@@ -103,28 +109,29 @@ public:
                                : std::min(max_chunk_bytes, static_cast<std::size_t>(file_size) + 1))),
           buffer(chunk_bytes + 1), cursor(buffer.data()), end(buffer.data()) {}
 
-    // Takes one or more of the next `max_cells` (at least one) cells: a run of
-    // "0 " cells, a word of four single-digit cells, or one integer token.
-    Step next_cells(std::int32_t max_cells) {
-        Step step;
+    // Takes one or more of the next `max_cells` (at least one) cells of a row,
+    // the first in column `column`, and hands them to `sink`: a run of "0 "
+    // cells (nothing to hand over), a run of words of four single-digit cells
+    // (add_four_digit_cells, with the word), or one integer token (add_cell).
+    template <typename Sink>
+    Taken take_cells(std::int32_t column, std::int32_t max_cells, Sink& sink) {
         if (end - cursor >= 8) {
-            const std::uint64_t word = load_word(cursor);
-            if (word == kFourZeroCells) {
-                step.kind = Step::Kind::zero_run;
-                step.cells = take_zero_cells(max_cells);
-                return step;
+            if (load_word(cursor) == kFourZeroCells) return {Status::integer, take_zero_cells(max_cells)};
+            // As many whole words as the row and the buffer hold; a zero word
+            // ends the run, since the zero-run step skips those faster.
+            const char* const first = cursor;
+            const char* const last = first + 8 * std::min<std::ptrdiff_t>(max_cells / 4, (end - first) / 8);
+            for (; cursor != last; cursor += 8) {
+                const std::uint64_t word = load_word(cursor);
+                if (word == kFourZeroCells || !is_four_digit_cells(word)) break;
+                sink.add_four_digit_cells(column + static_cast<std::int32_t>((cursor - first) / 2), word);
             }
-            if (max_cells >= 4 && is_four_digit_cells(word)) {
-                step.kind = Step::Kind::four_cells;
-                step.cells = 4;
-                four_digit_values(word, step.values);
-                cursor += 8;
-                return step;
-            }
+            if (cursor != first) return {Status::integer, static_cast<std::int32_t>((cursor - first) / 2)};
         }
-        step.cells = 1;
-        step.status = next_integer(step.values[0]);
-        return step;
+        std::int32_t value = 0;
+        const Status status = next_integer(value);
+        if (status == Status::integer) sink.add_cell(column, value);
+        return {status, 1};
     }
 
     // Reads the next whitespace-separated token as a 32-bit signed integer:
@@ -156,6 +163,17 @@ public:
         return unreadable ? Status::unreadable : status;
     }
 
+    // Reads on from `position` (bytes consumed, as consumed() counts them),
+    // where the caller has just moved the stream.
+    void restart(std::uint64_t position) {
+        cursor = end = buffer.data();
+        *end = '\0';
+        bytes_read = position;
+        unreadable = false;
+        token.clear();
+        token_start = nullptr;
+    }
+
     // Bytes consumed so far, for comparing a count with what the file can hold.
     std::uint64_t consumed() const { return bytes_read - static_cast<std::uint64_t>(end - cursor); }
 
@@ -180,6 +198,12 @@ private:
     // Consumes up to `max_cells` "0 " cells, eight bytes at a time.
     std::int32_t take_zero_cells(std::int32_t max_cells) {
         std::int32_t taken = 0;
+        // Two words a turn while the run is long, as in a sparse matrix.
+        while (max_cells - taken >= 8 && end - cursor >= 16 && load_word(cursor) == kFourZeroCells &&
+               load_word(cursor + 8) == kFourZeroCells) {
+            cursor += 16;
+            taken += 8;
+        }
         while (taken < max_cells && end - cursor >= 8) {
             const std::int32_t cells = std::min(leading_zero_cells(load_word(cursor)), max_cells - taken);
             cursor += 2 * cells;

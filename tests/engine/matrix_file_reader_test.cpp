@@ -87,6 +87,33 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{{"Renumbered"}, "2\n0 0\n7 0", {{0, 0}, {7, 0}}}),
     case_name<ReadCase>);
 
+// The matrix text of `matrix`, each cell followed by one space.
+std::string matrix_text(const AdjacencyMatrix& matrix) {
+    std::string text = std::to_string(matrix.size()) + "\n";
+    for (const IndexList& row : matrix) {
+        for (const std::int32_t cell : row) text += std::to_string(cell) + " ";
+        text += "\n";
+    }
+    return text;
+}
+
+class LargeMatrixFile : public TempDirTest, public ::testing::WithParamInterface<double> {};
+
+// Larger than a chunk: the reader samples the first chunk and then counts the
+// arcs of a dense file before reading it again, but reads a sparse one once.
+TEST_P(LargeMatrixFile, LoadsTheMatrixRecordWhetherCountedFirstOrNot) {
+    const AdjacencyMatrix matrix = random_matrix(800, GetParam(), false, 11);
+    const std::string text = matrix_text(matrix);
+    ASSERT_GT(text.size(), matrix_file::kChunkBytes);
+    const Record expected = record_of(Graph(matrix));
+    EXPECT_EQ(record_of(Graph(write_file("graph.txt", text))), expected);
+    UnsizedInput unsized(text);
+    std::istream input(&unsized);
+    EXPECT_EQ(record_of(read_graph_from_stream(input, "graph.txt")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, LargeMatrixFile, ::testing::Values(0.01, 0.5));
+
 class LoadIntoHeldGraph : public TempDirTest {};
 
 // The load must leave no trace of the earlier graph, whatever its size.

@@ -1,6 +1,7 @@
 // The matrix file tokenizer's eight-byte steps: the word predicates must take
 // exactly the words that cell-by-cell reading would take as four one-digit
-// cells or as "0 " cells, and a step must never take more cells than asked.
+// cells or as "0 " cells, and a step must never take more cells than asked
+// nor hand over other values than the cells hold.
 #include "matrix_file_scanner.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@ namespace quenlith::test {
 namespace {
 
 using namespace matrix_file;
-using Kind = MatrixFileScanner::Step::Kind;
 
 TEST(FourDigitCells, AreExactlyDigitsEachFollowedByOneSpace) {
     const std::string word = "1 2 3 4 ";
@@ -27,7 +27,12 @@ TEST(FourDigitCells, AreExactlyDigitsEachFollowedByOneSpace) {
             if (!is_four_digit_cells(loaded)) continue;
             std::int32_t values[4] = {-1, -1, -1, -1};
             four_digit_values(loaded, values);
-            for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(values[k], cells[2 * k] - '0');
+            int nonzero = 0;
+            for (std::size_t k = 0; k < 4; ++k) {
+                EXPECT_EQ(values[k], cells[2 * k] - '0');
+                nonzero += values[k] != 0;
+            }
+            EXPECT_EQ(nonzero_digit_cells(loaded), nonzero);
         }
     }
 }
@@ -39,38 +44,49 @@ TEST(ZeroCells, AreCountedUpToTheFirstOtherByte) {
     }
 }
 
-// One step of the scanner on `text`, after the count that opens it.
-MatrixFileScanner::Step step_after_count(const std::string& text, std::int32_t max_cells) {
-    std::istringstream stream(text);
-    MatrixFileScanner scanner(stream, static_cast<std::int64_t>(text.size()));
-    std::int32_t count = -1;
-    EXPECT_EQ(scanner.next_integer(count), MatrixFileScanner::Status::integer);
-    return scanner.next_cells(max_cells);
-}
+// What a step handed over, in order: each cell as "column=value".
+struct CellRecorder {
+    std::string cells;
+    void add_cell(std::int32_t column, std::int32_t value) {
+        cells += std::to_string(column) + "=" + std::to_string(value) + " ";
+    }
+    void add_four_digit_cells(std::int32_t column, std::uint64_t word) {
+        std::int32_t values[4];
+        four_digit_values(word, values);
+        for (int k = 0; k < 4; ++k) add_cell(column + k, values[k]);
+    }
+};
 
 struct StepCase {
-    std::string text;
+    std::string text;  // a count, then the cells from column 10 on
     std::int32_t max_cells;
-    Kind kind;
     std::int32_t cells;
+    std::string handed;
 };
 
 TEST(ScannerStep, TakesWhatItMayAndNoMore) {
     for (const StepCase& row : {
-             StepCase{"9 1 2 3 4 5", 4, Kind::four_cells, 4},
-             StepCase{"9 1 2 3 4 5", 3, Kind::one_cell, 1},         // fewer cells left in the row
-             StepCase{"9 1 2 3 4", 4, Kind::one_cell, 1},           // fewer than eight bytes left
-             StepCase{"9 0 0 0 0 0 0 0 0 0 7 1 2 3", 10, Kind::zero_run, 9},
-             StepCase{"9 0 0 0 0 0 0 0 0 0 7 1 2 3", 6, Kind::zero_run, 6},
-             StepCase{"9 0 0 0 0 0 0 0 0 0 7 1 2 3", 2, Kind::zero_run, 2},
-             StepCase{"9 0 0 3 0 0 0 0 0 0 7 1 2 3", 6, Kind::four_cells, 4},
-             StepCase{"9 10 0 0 0 0 0 0 0 0 0", 6, Kind::one_cell, 1},
+             StepCase{"9 1 2 3 4 5", 4, 4, "10=1 11=2 12=3 13=4 "},
+             StepCase{"9 1 2 3 4 5", 3, 1, "10=1 "},  // fewer cells left in the row
+             StepCase{"9 1 2 3 4", 4, 1, "10=1 "},    // fewer than eight bytes left
+             StepCase{"9 1 2 3 4 5 6 7 8 9", 9, 8, "10=1 11=2 12=3 13=4 14=5 15=6 16=7 17=8 "},
+             StepCase{"9 1 2 3 4 0 0 0 0 9 1 2", 9, 4, "10=1 11=2 12=3 13=4 "},  // a zero word ends the run
+             StepCase{"9 0 0 0 0 0 0 0 0 0 7 1 2 3", 10, 9, ""},
+             StepCase{"9 0 0 0 0 0 0 0 0 0 7 1 2 3", 6, 6, ""},
+             StepCase{"9 0 0 0 0 0 0 0 0 0 7 1 2 3", 2, 2, ""},
+             StepCase{"9 0 0 3 0 0 0 0 0 0 7 1 2 3", 6, 4, "10=0 11=0 12=3 13=0 "},
+             StepCase{"9 10 0 0 0 0 0 0 0 0 0", 6, 1, "10=10 "},
          }) {
         SCOPED_TRACE(row.text + ", at most " + std::to_string(row.max_cells));
-        const MatrixFileScanner::Step step = step_after_count(row.text, row.max_cells);
-        EXPECT_EQ(step.status, MatrixFileScanner::Status::integer);
-        EXPECT_EQ(step.kind, row.kind);
-        EXPECT_EQ(step.cells, row.cells);
+        std::istringstream stream(row.text);
+        MatrixFileScanner scanner(stream, static_cast<std::int64_t>(row.text.size()));
+        std::int32_t count = -1;
+        ASSERT_EQ(scanner.next_integer(count), MatrixFileScanner::Status::integer);
+        CellRecorder recorder;
+        const MatrixFileScanner::Taken taken = scanner.take_cells(10, row.max_cells, recorder);
+        EXPECT_EQ(taken.status, MatrixFileScanner::Status::integer);
+        EXPECT_EQ(taken.cells, row.cells);
+        EXPECT_EQ(recorder.cells, row.handed);
     }
 }
 
