@@ -13,6 +13,9 @@ namespace py = pybind11;
 using quenlith::Graph;
 
 PYBIND11_MODULE(quenlith, m) {
+    // Every docstring below is published text, kept word for word as released
+    // (even where it reads oddly: the module example shows bfs returning a list,
+    // print names three structures); tests/python/test_module.py pins them.
     m.doc() = R"(
         Quenlith - Une librairie de graphes ultra-rapide implémentée en C++
         
