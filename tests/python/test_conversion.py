@@ -7,20 +7,10 @@ import pathlib
 import pytest
 
 from quenlith import Graph
-from support import saved_bytes
+from support import Index, saved_bytes
 
 INT_MIN, INT_MAX = -(2**31), 2**31 - 1
 TWO_CYCLE = b"2\n0 1 \n1 0 "
-
-
-class Index:
-    """An integer-like object through __index__."""
-
-    def __init__(self, value):
-        self.value = value
-
-    def __index__(self):
-        return self.value
 
 
 class IntOnly:
