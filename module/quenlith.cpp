@@ -1,13 +1,12 @@
 // The Python module quenlith: declarations only. Conversions and exception
 // translation are pybind11's standard ones (the matrix argument adds a fast
-// path with the same behaviour, in matrix_argument.h, and `self` is refused
-// when its __init__ never ran, in graph_self.h); the engine does the work.
+// path with the same behaviour, in matrix_argument.h, and graph_self.h guards
+// the instance's own state); the engine does the work.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include "graph.h"
 #include "graph_self.h"
-#include "matrix_argument.h"
 
 namespace py = pybind11;
 using quenlith::Graph;
@@ -44,8 +43,7 @@ PYBIND11_MODULE(quenlith, m) {
         Example:
             >>> graph = Graph()
     )")
-        .def(py::init([](quenlith_module::MatrixArgument matrix) { return std::move(matrix).build(); }),
-             py::arg("matrix"), R"(
+        .def("__init__", &quenlith_module::init_from_matrix, py::detail::is_new_style_constructor(), py::arg("matrix"), R"(
         Crée un graphe à partir d'une matrice d'adjacence.
         
         Args:
