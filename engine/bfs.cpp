@@ -8,6 +8,7 @@ namespace quenlith {
 
 std::pair<IndexList, IndexList> Graph::bfs(std::int32_t start) const {
     if (start < 0 || start >= num_nodes) {
+        // Published text, kept word for word; the engine and Python tests pin it.
         throw std::out_of_range("Erreur dans bfs(): start doit être entre 0 et num_nodes - 1");
     }
     const auto n = static_cast<std::size_t>(num_nodes);

@@ -1,6 +1,7 @@
 // The `matrix` argument of Graph(matrix). Two kinds of input are read straight
 // into a successor index, skipping pybind11's n x n intermediate copy: an
-// exact list of exact lists of exact ints, and integer buffers (matrix_buffer.h).
+// exact list of exact lists of exact ints (int_list_matrix.h), and integer
+// buffers (matrix_buffer.h).
 // Every other input, and any cell these paths do not take, goes through
 // pybind11's standard conversion unchanged, so overload selection, the accepted
 // values, the refusals and the rendered signature stay the same.
@@ -13,12 +14,13 @@
 #include <optional>
 
 #include "graph.h"
+#include "int_list_matrix.h"
 #include "matrix_buffer.h"
 
 namespace quenlith_module {
 
 struct MatrixArgument {
-    std::optional<quenlith::SuccessorBuilder> successors;  // filled by the fast path
+    std::optional<quenlith::SuccessorBuilder> successors;  // filled by a direct read
     quenlith::AdjacencyMatrix matrix;                       // filled by the standard conversion
 
     std::unique_ptr<quenlith::Graph> build() && {
@@ -26,41 +28,6 @@ struct MatrixArgument {
         return std::make_unique<quenlith::Graph>(matrix);
     }
 };
-
-// Returns nothing when `src` is not a square list of lists of exact ints in the
-// 32-bit range: the standard conversion then decides, and reports, as usual.
-// No Python code runs in here, so the list cannot change under the scan.
-inline std::optional<quenlith::SuccessorBuilder> read_exact_int_matrix(PyObject* src) {
-    if (!PyList_CheckExact(src)) return std::nullopt;
-    const Py_ssize_t n = PyList_GET_SIZE(src);
-    if (n > quenlith::kMaxCount) return std::nullopt;
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject* row = PyList_GET_ITEM(src, i);
-        if (!PyList_CheckExact(row) || PyList_GET_SIZE(row) != n) return std::nullopt;
-    }
-    static PyObject* const zero = PyLong_FromLong(0);  // the interpreter's cached, immortal 0
-    quenlith::SuccessorBuilder successors(static_cast<std::int32_t>(n));
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject** cells = reinterpret_cast<PyListObject*>(PyList_GET_ITEM(src, i))->ob_item;
-        successors.begin_row();
-        for (Py_ssize_t j = 0; j < n; ++j) {
-            PyObject* cell = cells[j];
-            if (cell == zero) continue;
-            if (!PyLong_CheckExact(cell)) return std::nullopt;
-            long long value = 0;
-            if (PyUnstable_Long_IsCompact(reinterpret_cast<PyLongObject*>(cell))) {
-                value = PyUnstable_Long_CompactValue(reinterpret_cast<PyLongObject*>(cell));
-            } else {
-                int overflow = 0;
-                value = PyLong_AsLongLongAndOverflow(cell, &overflow);
-                if (overflow != 0) return std::nullopt;
-            }
-            if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-            successors.add_cell(static_cast<std::int32_t>(j), static_cast<std::int32_t>(value));
-        }
-    }
-    return successors;
-}
 
 }  // namespace quenlith_module
 

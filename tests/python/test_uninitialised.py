@@ -85,3 +85,15 @@ def test_an_initialised_copy_source_still_works():
     original = Stateful([[0, 1], [1, 0]])
     copy.copy(original)
     assert original.bfs(1) == ([1, 0], [1, -1])
+
+
+def test_init_run_again_while_the_matrix_is_converted_is_refused():
+    graph = Graph.__new__(Graph)
+
+    def run_init_again():
+        graph.__init__([[0, 1], [1, 0]])
+
+    with pytest.raises(TypeError, match=r"__init__\(\) ran again while its matrix was being converted"):
+        graph.__init__([[0, 0], [Cell(run_init_again), 0]])
+    assert graph.bfs(0) == ([0, 1], [-1, 0])  # the record that the inner call attached
+    del graph  # pybind11 aborted here when two records had been attached
