@@ -19,6 +19,11 @@ namespace quenlith {
 class SuccessorBuilder {
 public:
     explicit SuccessorBuilder(std::int32_t num_nodes);
+    // A copy would write into the original's arrays.
+    SuccessorBuilder(const SuccessorBuilder&) = delete;
+    SuccessorBuilder& operator=(const SuccessorBuilder&) = delete;
+    SuccessorBuilder(SuccessorBuilder&&) noexcept = default;
+    SuccessorBuilder& operator=(SuccessorBuilder&&) noexcept = default;
 
     // Sizes the arc storage for `arcs` arcs in all (an exact count or an upper
     // bound), best called before the first cell; trusts the node count. More
