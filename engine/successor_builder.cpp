@@ -1,5 +1,6 @@
-// The successor builder's storage: arc arrays sized by the caller's count or
-// grown as arcs arrive, trimmed to their exact sizes when the last row is done.
+// The successor builder's storage: arcs in blocks, the first one sized by the
+// caller's count, and the record's exact-size arrays made from them when the
+// last row is done.
 #include "successor_builder.h"
 
 #include <algorithm>
@@ -23,57 +24,67 @@ SuccessorBuilder::SuccessorBuilder(std::int32_t nodes) : num_nodes(nodes) {
 void SuccessorBuilder::expect_arcs(std::size_t arcs) {
     const auto n = static_cast<std::size_t>(num_nodes);
     row_starts.reserve(n + 1);
-    resize_arcs(std::max(num_arcs, std::min({arcs, n * n, static_cast<std::size_t>(kMaxCount)})));
+    expected_arcs = std::min({arcs, n * n, static_cast<std::size_t>(kMaxCount)});
 }
 
 void SuccessorBuilder::grow(std::int32_t column) {
-    if (num_arcs == static_cast<std::size_t>(kMaxCount)) {
+    const std::size_t stored = arcs_before_block + block_arcs;
+    if (stored == static_cast<std::size_t>(kMaxCount)) {
         throw std::length_error("Graph has more than 2147483647 arcs: arc counts are 32-bit signed integers");
     }
     // The cells from this one on bound the arcs still to come.
     const std::int64_t n = num_nodes;
     const std::int64_t cells_before = (static_cast<std::int64_t>(row_starts.size()) - 1) * n + column;
     const auto cells_left = static_cast<std::size_t>(std::max<std::int64_t>(n * n - cells_before, 1));
-    resize_arcs(std::min({std::max(2 * capacity, kFirstArcs), num_arcs + cells_left,
-                          static_cast<std::size_t>(kMaxCount)}));
-}
-
-void SuccessorBuilder::resize_arcs(std::size_t arcs) {
-    // Only the arcs already added are kept, and a larger size is reserved
-    // exactly, so that a count given in advance allocates nothing more.
-    for (IndexList* list : {&targets, &weights}) {
-        list->resize(num_arcs);
-        list->reserve(arcs);
-        list->resize(arcs);
-    }
-    capacity = arcs;
-    target_data = targets.data();
-    weight_data = weights.data();
+    // What the caller's count still expects, else as much as is stored.
+    const std::size_t wanted = expected_arcs > stored ? expected_arcs - stored : std::max(stored, kFirstArcs);
+    const std::size_t capacity = std::min({wanted, cells_left, static_cast<std::size_t>(kMaxCount) - stored});
+    // Left unwritten until the arcs arrive.
+    blocks.push_back(Block{IndexList(capacity), IndexList(capacity)});
+    arcs_before_block = stored;
+    block_arcs = 0;
+    block_capacity = capacity;
+    target_data = blocks.back().targets.data();
+    weight_data = blocks.back().weights.data();
 }
 
 void SuccessorBuilder::refuse_extra_row() const {
     throw std::logic_error("SuccessorBuilder: more than " + std::to_string(num_nodes) + " rows begun");
 }
 
-void SuccessorBuilder::take(IndexList& head, IndexList& out_targets, IndexList& out_weights) {
+void SuccessorBuilder::take(IndexList& head, IndexList& targets, IndexList& weights) {
     if (row_starts.size() != static_cast<std::size_t>(num_nodes)) {
         throw std::logic_error("SuccessorBuilder: " + std::to_string(row_starts.size()) + " of " +
                                std::to_string(num_nodes) + " rows begun");
     }
-    row_starts.push_back(static_cast<std::int32_t>(num_arcs));
+    const std::size_t arcs = arcs_before_block + block_arcs;
+    row_starts.push_back(static_cast<std::int32_t>(arcs));
     row_starts.shrink_to_fit();
-    // Copies only when fewer arcs came than expected.
-    for (IndexList* list : {&targets, &weights}) {
-        list->resize(num_arcs);
-        list->shrink_to_fit();
-    }
     head = std::move(row_starts);
-    out_targets = std::move(targets);
-    out_weights = std::move(weights);
+    if (blocks.size() == 1) {
+        // Arrays of exactly the expected size move as they are.
+        Block& block = blocks.front();
+        block.targets.resize(arcs);
+        block.weights.resize(arcs);
+        block.targets.shrink_to_fit();
+        block.weights.shrink_to_fit();
+        targets = std::move(block.targets);
+        weights = std::move(block.weights);
+    } else {
+        targets.resize(arcs);
+        weights.resize(arcs);
+        std::size_t position = 0;
+        for (Block& block : blocks) {
+            const std::size_t count = std::min(block.targets.size(), arcs - position);
+            std::copy_n(block.targets.begin(), count, targets.begin() + static_cast<std::ptrdiff_t>(position));
+            std::copy_n(block.weights.begin(), count, weights.begin() + static_cast<std::ptrdiff_t>(position));
+            position += count;
+            block = Block{};  // keeps the peak at the final arrays plus the blocks not yet copied
+        }
+    }
     row_starts.clear();
-    targets.clear();
-    weights.clear();
-    num_arcs = capacity = 0;
+    blocks.clear();
+    expected_arcs = arcs_before_block = block_arcs = block_capacity = 0;
     target_data = weight_data = nullptr;
 }
 

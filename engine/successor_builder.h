@@ -6,33 +6,40 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace quenlith {
 
 // One builder behind every source, so the arc-count guard lives in a single
-// place. Arcs go straight into the record's successor arrays: a caller that
-// counts its arcs first (expect_arcs) gets them written once, into arrays of
-// exactly that size. Without a count, or past it, the arrays grow as needed
-// and are trimmed to their exact size at the end.
+// place. A caller that counts its arcs first (expect_arcs) gets them written
+// once, straight into the record's arrays of exactly that size. Without a
+// count, or past it, arcs go into further blocks of growing size that are
+// copied once into exact-size arrays at the end; a block's unused room is
+// never written, so it costs no memory.
 class SuccessorBuilder {
 public:
     explicit SuccessorBuilder(std::int32_t num_nodes);
+    // A copy would write into the original's arrays.
+    SuccessorBuilder(const SuccessorBuilder&) = delete;
+    SuccessorBuilder& operator=(const SuccessorBuilder&) = delete;
+    SuccessorBuilder(SuccessorBuilder&&) noexcept = default;
+    SuccessorBuilder& operator=(SuccessorBuilder&&) noexcept = default;
 
-    // Sizes the arc arrays for `arcs` arcs in all (an exact count or an upper
-    // bound) and trusts the node count. More arcs than that still fit, and
-    // fewer leave arrays of exactly the arcs added.
+    // Sizes the arc storage for `arcs` arcs in all (an exact count or an upper
+    // bound), best called before the first cell; trusts the node count. More
+    // arcs than that still fit, and fewer leave arrays of exactly the arcs added.
     void expect_arcs(std::size_t arcs);
 
     // Starts the next row; rows are started in order 0, 1, ..., n - 1, and
     // starting one more throws std::logic_error.
     void begin_row() {
         if (row_starts.size() == static_cast<std::size_t>(num_nodes)) refuse_extra_row();
-        row_starts.push_back(static_cast<std::int32_t>(num_arcs));
+        row_starts.push_back(static_cast<std::int32_t>(arcs_before_block + block_arcs));
     }
     // Records the cell in column `column` of the current row; zero means no
     // arc. Columns rise within a row and stay below the node count.
     void add_cell(std::int32_t column, std::int32_t weight) {
-        if (num_arcs == capacity) {
+        if (block_arcs == block_capacity) {
             if (weight == 0) return;
             grow(column);
         }
@@ -40,7 +47,7 @@ public:
     }
     // Records the cells in columns `column` to `column + 3` of the current row.
     void add_four_cells(std::int32_t column, const std::int32_t (&weights)[4]) {
-        if (capacity - num_arcs < 4) {
+        if (block_capacity - block_arcs < 4) {
             for (int k = 0; k < 4; ++k) add_cell(column + k, weights[k]);
             return;
         }
@@ -49,30 +56,35 @@ public:
 
 private:
     friend class Graph;
+    struct Block {
+        IndexList targets;
+        IndexList weights;
+    };
 
-    // Branch-free, with room for one more arc: a zero cell is written and
-    // then overwritten by the next arc.
+    // Branch-free, with room in the block: a zero cell is written and then
+    // overwritten by the next arc.
     void put(std::int32_t column, std::int32_t weight) {
-        target_data[num_arcs] = column;
-        weight_data[num_arcs] = weight;
-        num_arcs += weight != 0;
+        target_data[block_arcs] = column;
+        weight_data[block_arcs] = weight;
+        block_arcs += weight != 0;
     }
 
-    // Makes room for at least one more arc; `column` is the cell being added.
+    // Starts a block with room for at least one more arc; `column` is the
+    // cell being added.
     void grow(std::int32_t column);
-    void resize_arcs(std::size_t arcs);
     [[noreturn]] void refuse_extra_row() const;
     // Moves the successor arrays out at their exact sizes, or throws
     // std::logic_error when a row was never begun; the builder is left empty.
     void take(IndexList& head, IndexList& targets, IndexList& weights);
 
     std::int32_t num_nodes;
-    std::size_t num_arcs = 0;
-    std::size_t capacity = 0;  // entries of targets and weights
-    IndexList row_starts;      // where each begun row's arcs start
-    IndexList targets;
-    IndexList weights;
-    std::int32_t* target_data = nullptr;
+    std::size_t expected_arcs = 0;
+    std::size_t arcs_before_block = 0;  // in the full blocks before the current one
+    std::size_t block_arcs = 0;         // in the current block
+    std::size_t block_capacity = 0;
+    IndexList row_starts;  // where each begun row's arcs start
+    std::vector<Block> blocks;
+    std::int32_t* target_data = nullptr;  // the current block's arrays
     std::int32_t* weight_data = nullptr;
 };
 

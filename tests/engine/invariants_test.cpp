@@ -27,8 +27,7 @@ TEST(InvariantChecker, AcceptsRandomGraphs) {
             }
         }
     }
-    // Thousands of nodes with several arcs each: large enough for the engine
-    // to place the predecessor index one band of targets at a time.
+    // Thousands of nodes with several arcs each, sparse and cyclic.
     expect_invariants(Graph(random_matrix(3000, 0.003, false, ++seed)));
 }
 
