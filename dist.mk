@@ -6,7 +6,7 @@
 .PHONY: dist dist-check
 
 DIST_BUILD := build/dist
-# The sdist takes what git tracks, so any tracked file may change it.
+# The sdist takes what git does not ignore: any tracked file may change it.
 DIST_INPUTS := $(wildcard $(shell git ls-files 2>/dev/null))
 # The platforms and the wheels cibuildwheel is meant to build on each.
 WHEEL_IDENTIFIERS_linux := cp313-manylinux_x86_64 cp313-manylinux_aarch64
