@@ -12,6 +12,12 @@ class Graph:
     def __init__(
         self, matrix: collections.abc.Sequence[collections.abc.Sequence[typing.SupportsInt]]
     ) -> None: ...
+    # The same constructor: numpy arrays and other integer buffers, and lists of
+    # one-dimensional ones, which the module reads in place.
+    @typing.overload
+    def __init__(
+        self, matrix: collections.abc.Buffer | collections.abc.Sequence[collections.abc.Buffer]
+    ) -> None: ...
     # The module renders filename as str but also takes bytes and bytearray.
     @typing.overload
     def __init__(self, filename: str | bytes | bytearray) -> None: ...

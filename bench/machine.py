@@ -5,8 +5,6 @@ import os
 import platform
 import re
 
-LIBRARIES = ("quenlith", "igraph", "rustworkx", "scipy", "networkx", "numpy")
-
 
 def _proc_field(path, name):
     with open(path) as file:
@@ -14,7 +12,7 @@ def _proc_field(path, name):
     return match.group(1).strip() if match else "unknown"
 
 
-def describe():
+def describe(libraries):
     return {
         "cpu": _proc_field("/proc/cpuinfo", "model name"),
         "cores": os.cpu_count(),
@@ -24,5 +22,5 @@ def describe():
         # Other work on the machine slows every library at random: this shows how much there was.
         "load_average": round(os.getloadavg()[0], 2),
         "date": datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"),
-        "versions": {name: importlib.metadata.version(name) for name in LIBRARIES},
+        "versions": {name: importlib.metadata.version(name) for name in libraries},
     }

@@ -11,6 +11,13 @@ import quenlith
 
 from bench.inputs import Case, matrix_array
 
+# The call probed -> its input, made from the case and the matrix file before the measure starts.
+INPUTS = {
+    "Graph(path)": lambda case, path: path,
+    "Graph(m)": lambda case, path: matrix_array(case).tolist(),
+    "Graph(a)": lambda case, path: matrix_array(case),
+}
+
 
 def _high_water_bytes():
     with open("/proc/self/status") as status:
@@ -37,15 +44,9 @@ def measure(build):
 
 
 def main(argv):
-    source, *rest = argv
-    if source == "file":
-        (path,) = rest
-        peak = measure(lambda: quenlith.Graph(path))
-    else:
-        n, density = rest
-        matrix = matrix_array(Case(int(n), float(density))).tolist()
-        peak = measure(lambda: quenlith.Graph(matrix))
-    json.dump({"peak_bytes": peak}, sys.stdout)
+    call, n, density, path = argv
+    source = INPUTS[call](Case(int(n), float(density)), path)
+    json.dump({"peak_bytes": measure(lambda: quenlith.Graph(source))}, sys.stdout)
 
 
 if __name__ == "__main__":

@@ -1,18 +1,28 @@
 # Draws the run's times against n on log scales: one panel per workload and
-# density, one line per library, so each line reads as that library's growth.
+# density, one line per library and a dashed one for the workload's floor, so
+# each line reads as that library's growth.
 import matplotlib
 
 matplotlib.use("Agg")  # files only, no display
 import matplotlib.pyplot as plt
 
-STYLES = {
-    "quenlith": ("tab:red", "o"),
-    "igraph": ("tab:blue", "s"),
-    "rustworkx": ("tab:green", "^"),
-    "scipy": ("tab:purple", "D"),
-    "networkx": ("tab:orange", "v"),
-    "numpy": ("tab:brown", "P"),
-}
+# Taken in the order of the run's libraries, so that a library keeps its look across panels.
+STYLES = [
+    ("tab:red", "o"),
+    ("tab:blue", "s"),
+    ("tab:green", "^"),
+    ("tab:purple", "D"),
+    ("tab:orange", "v"),
+    ("tab:brown", "P"),
+]
+FLOOR_STYLE = {"color": "tab:gray", "linestyle": "--", "marker": "x"}
+
+
+def _style(library, libraries):
+    if library not in libraries:
+        return FLOOR_STYLE
+    color, marker = STYLES[libraries.index(library) % len(STYLES)]
+    return {"color": color, "marker": marker}
 
 
 def draw(results, path):
@@ -29,8 +39,7 @@ def draw(results, path):
             points = [t for t in timings if t["workload"] == workload and t["density"] == density]
             for library in dict.fromkeys(t["library"] for t in points):
                 line = [(t["n"], t["median_s"]) for t in points if t["library"] == library]
-                color, marker = STYLES[library]
-                ax.plot(*zip(*line), color=color, marker=marker, label=library)
+                ax.plot(*zip(*line), **_style(library, results["config"]["libraries"]), label=library)
             ax.set_xscale("log")
             ax.set_yscale("log")
             ax.set_xticks(sizes, [str(n) for n in sizes])
@@ -41,6 +50,6 @@ def draw(results, path):
             ax.set_ylabel("median time (s)")
             ax.legend(fontsize="small")
     figure.suptitle(f"quenlith and peers, {results['machine']['cpu']}, {results['machine']['cores']} cores")
-    figure.tight_layout()
+    figure.tight_layout(rect=(0, 0, 1, 0.98))  # room for the title above the top panels
     figure.savefig(path, dpi=90)
     plt.close(figure)

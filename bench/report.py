@@ -1,15 +1,28 @@
-# Turns a run's results into markdown tables, printed and kept in bench/README.md
+# Turns a run's results into markdown: the full tables and the goals, kept in
+# bench/README.md, and a summary at the largest n, kept in the README; each
 # between two marker lines so that the hand-written text around them stays.
+import operator
 import re
 
-UNITS = {"construct": "ns/cell", "bfs": "ns/arc", "load": "MB/s", "save": "MB/s"}
+UNITS = {"array": "ns/cell", "construct": "ns/cell", "bfs": "ns/arc", "load": "MB/s", "save": "MB/s"}
+# What each workload's row of the summary is called.
+CALLS = {
+    "construct": "`Graph(list of lists)`",
+    "array": "`Graph(int32 ndarray)`",
+    "bfs": "`bfs(0)` with both lists",
+    "load": "`Graph(path)`",
+    "save": "`save_to_file`",
+}
 BEGIN, END = "<!-- figures: written by bench/run.py -->", "<!-- end of figures -->"
+# Peak growth allowed to a construction: this many times the record, plus a few megabytes.
+PEAK_PER_RECORD, PEAK_SLACK_BYTES = 1.5, 8_000_000
+RELATIONS = {"at least": operator.ge, "at most": operator.le, "above": operator.gt}
 
 
 def throughput(workload, t):
     """The workload's throughput figure: per matrix cell, per arc, or megabytes of matrix text a second."""
     seconds = t["median_s"]
-    if workload == "construct":
+    if UNITS[workload] == "ns/cell":
         return seconds / t["n"] ** 2 * 1e9
     if workload == "bfs":
         return seconds / max(t["arcs"], 1) * 1e9
@@ -28,12 +41,18 @@ def _figure(value):
     return f"{value:,.0f}" if value >= 100 else f"{value:.3g}"
 
 
+def _label(n, density):
+    return f"n={n} {density:.0%}"
+
+
 def _cell(t):
     if t["median_s"] is None:
         return t["status"]
     text = f"{_duration(t['median_s'])}, {_figure(t['throughput'])} {UNITS[t['workload']]}"
     if "ratio_to_quenlith" in t:
         text += f", {_figure(t['ratio_to_quenlith'])}×"
+    if "quenlith_to_floor" in t:
+        text += f"; quenlith {_figure(t['quenlith_to_floor'])}×"
     return text
 
 
@@ -62,32 +81,119 @@ def _megabytes(size):
 
 
 def _memory_table(results):
+    calls = list(results["memory"][0]["peak_bytes"])
     lines = [
         "### memory (peak growth of a child process's resident set)",
         "",
-        _row(["n", "density", "record arrays", "n × n int32", "Graph(path)", "÷ record", "Graph(m)", "÷ record"]),
-        _row(["---:"] * 8),
+        _row(
+            ["n", "density", "record arrays", "n × n int32", *(text for call in calls for text in (call, "÷ record"))]
+        ),
+        _row(["---:"] * (4 + 2 * len(calls))),
     ]
     for m in results["memory"]:
         record = m["record_bytes"]
+        peaks = [text for peak in m["peak_bytes"].values() for text in (_megabytes(peak), f"{peak / record:.2f}")]
         lines.append(
-            _row(
-                [
-                    str(m["n"]),
-                    f"{m['density']:.0%}",
-                    _megabytes(record),
-                    _megabytes(m["dense_bytes"]),
-                    _megabytes(m["file_peak_bytes"]),
-                    f"{m['file_peak_bytes'] / record:.2f}",
-                    _megabytes(m["matrix_peak_bytes"]),
-                    f"{m['matrix_peak_bytes'] / record:.2f}",
-                ]
-            )
+            _row([str(m["n"]), f"{m['density']:.0%}", _megabytes(record), _megabytes(m["dense_bytes"]), *peaks])
         )
     return lines
 
 
+def _on_case(results, workload, n, density):
+    """The timings of every library and floor on one workload and case."""
+    return [t for t in results["timings"] if (t["workload"], t["n"], t["density"]) == (workload, n, density)]
+
+
+def _timing(results, workload, library, n, density):
+    """The timing of one library or floor on one case, or None when it did not run."""
+    ran = [t for t in _on_case(results, workload, n, density) if t["library"] == library and t["median_s"] is not None]
+    return ran[0] if ran else None
+
+
+def _floor(results, workload, n, density):
+    return next((t for t in _on_case(results, workload, n, density) if t.get("floor")), None)
+
+
+def _at(t, key, where):
+    """(value, where) from a timing, or None when it did not run."""
+    return (t[key], where) if t else None
+
+
+def _goal(name, found, relation, bound):
+    """A row of the goals table; found is (value, where), or None when the run lacks the figure."""
+    goal = f"{relation} {bound}"
+    if found is None:
+        return _row([name, "not measured", "", goal, ""])
+    value, where = found
+    return _row([name, where, f"{value:.3g}", goal, "yes" if RELATIONS[relation](value, bound) else "no"])
+
+
+def _goals(results):
+    """The library's performance goals, each with the figure of this run that decides it."""
+    n = max(results["config"]["sizes"])
+    sparse, dense = min(results["config"]["densities"]), max(results["config"]["densities"])
+    at_sparse, at_dense = _label(n, sparse), _label(n, dense)
+    # (value, case) over every case, for the goals that must hold at every size and density.
+    peers_over_array, array_over_lists = [], []
+    for t in results["timings"]:
+        if t["workload"] != "array" or t["median_s"] is None:
+            continue
+        where = _label(t["n"], t["density"])
+        if "ratio_to_quenlith" in t:
+            peers_over_array.append((t["ratio_to_quenlith"], f"{where}, {t['library']}"))
+        lists = _timing(results, "construct", "quenlith", t["n"], t["density"])
+        if t["library"] == "quenlith" and lists:
+            array_over_lists.append((t["median_s"] / lists["median_s"], where))
+    array_peaks = [
+        (
+            m["peak_bytes"]["Graph(a)"] / (PEAK_PER_RECORD * m["record_bytes"] + PEAK_SLACK_BYTES),
+            _label(m["n"], m["density"]),
+        )
+        for m in results["memory"]
+        if "Graph(a)" in m["peak_bytes"]
+    ]
+    return [
+        "### goals",
+        "",
+        _row(["figure", "where", "value", "goal", "met"]),
+        _row(["---", "---", "---:", "---", "---"]),
+        _goal(
+            "numpy.loadtxt time ÷ Graph(path) time",
+            _at(_timing(results, "load", "numpy", n, dense), "ratio_to_quenlith", at_dense),
+            "at least",
+            2.5,
+        ),
+        _goal(
+            "Graph(path) time ÷ limit",
+            _at(_floor(results, "load", n, dense), "quenlith_to_floor", at_dense),
+            "at most",
+            2,
+        ),
+        _goal(
+            "Graph(m) time ÷ Python floor",
+            _at(_floor(results, "construct", n, dense), "quenlith_to_floor", at_dense),
+            "at most",
+            2,
+        ),
+        _goal("a peer's time ÷ Graph(a) time, lowest", min(peers_over_array, default=None), "above", 1),
+        _goal("Graph(a) time ÷ Graph(m) time, highest", max(array_over_lists, default=None), "at most", 1),
+        _goal(
+            "Graph(a) ns per cell",
+            _at(_timing(results, "array", "quenlith", n, sparse), "throughput", at_sparse),
+            "at most",
+            1,
+        ),
+        _goal(
+            f"Graph(a) peak ÷ ({PEAK_PER_RECORD} × record + {_megabytes(PEAK_SLACK_BYTES)}), highest",
+            max(array_peaks, default=None),
+            "at most",
+            1,
+        ),
+    ]
+
+
 def render(results):
+    """The figures section of bench/README.md: the run's set-up, every table, and the goals."""
     machine = results["machine"]
     config = results["config"]
     versions = ", ".join(f"{name} {version}" for name, version in machine["versions"].items())
@@ -98,9 +204,11 @@ def render(results):
         f"Load average {machine['load_average']} at the start; the run took {config['elapsed_s'] / 60:.1f} minutes.",
         "",
         f"Median of {config['repetitions']} runs; seed {config['seed']}; weights 1 to 9."
-        f" Each cell: median time, throughput, and for a peer its time ÷ quenlith's (above 1: quenlith is faster).",
+        " Each cell: median time, throughput, and for a peer its time ÷ quenlith's (above 1: quenlith is faster);"
+        " for a floor, quenlith's time ÷ the floor's.",
         "",
     ]
+    lines += _goals(results) + [""]
     for workload in dict.fromkeys(t["workload"] for t in results["timings"]):
         lines += _timing_table(results, workload) + [""]
     lines += _memory_table(results)
@@ -109,9 +217,40 @@ def render(results):
     return "\n".join(lines) + "\n"
 
 
-def update_readme(path, figures, plot_name):
+def _summary_cell(results, workload, n, density):
+    quenlith = _timing(results, workload, "quenlith", n, density)
+    if quenlith is None:
+        return "not measured"
+    text = f"{_duration(quenlith['median_s'])}, {_figure(quenlith['throughput'])} {UNITS[workload]}"
+    peers = [t for t in _on_case(results, workload, n, density) if "ratio_to_quenlith" in t]
+    if peers:
+        fastest = min(peers, key=lambda t: t["ratio_to_quenlith"])
+        ratio = fastest["ratio_to_quenlith"]
+        pace = f"{_figure(ratio)}× faster than" if ratio >= 1 else f"{_figure(1 / ratio)}× slower than"
+        text += f", {pace} {fastest['library']}"
+    floor = _floor(results, workload, n, density)
+    if floor:
+        text += f", {_figure(floor['quenlith_to_floor'])}× the {floor['library']}"
+    return text
+
+
+def render_summary(results):
+    """The README's table: quenlith at the largest n, against its fastest peer and the workload's floor."""
+    n = max(results["config"]["sizes"])
+    densities = results["config"]["densities"]
+    workloads = [w for w in CALLS if any(t["workload"] == w for t in results["timings"])]
+    lines = [
+        _row([f"at n = {n}", *(f"{d:.0%} arcs" for d in densities)]),
+        _row(["---"] * (1 + len(densities))),
+    ]
+    for workload in workloads:
+        lines.append(_row([CALLS[workload], *(_summary_cell(results, workload, n, d) for d in densities)]))
+    return "\n".join(lines) + "\n"
+
+
+def update_readme(path, figures):
     text = path.read_text()
     if BEGIN not in text or END not in text:
         raise ValueError(f"{path} lacks the figure markers {BEGIN!r} and {END!r}")
-    block = f"{BEGIN}\n{figures}\n![Median time against n]({plot_name})\n{END}"
+    block = f"{BEGIN}\n{figures}{END}"
     path.write_text(re.sub(re.escape(BEGIN) + r".*?" + re.escape(END), lambda _: block, text, flags=re.S))

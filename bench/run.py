@@ -1,6 +1,7 @@
 # Driver of the benchmark: makes each case's inputs once, times every library's
-# workloads on them, probes quenlith's peak memory in child processes, then
-# prints the tables and writes results.json, results.png and the README figures.
+# workloads and every floor on them, probes quenlith's peak memory in child
+# processes, then prints the tables and writes results.json, results.png and
+# the figures in bench/README.md and the README.
 import argparse
 import filecmp
 import gc
@@ -14,15 +15,14 @@ from pathlib import Path
 
 import numpy
 
-from bench import inputs, machine, plot, report
-from bench.workloads import WORKLOADS, Subject
+from bench import inputs, machine, memory_probe, plot, report
+from bench.workloads import FLOORS, LIBRARIES, USES_GRAPH, WORKLOADS, Subject
 
 BENCH_DIR = Path(__file__).resolve().parent
 REPETITIONS, QUICK_REPETITIONS = 5, 3
 # A peer whose single run is predicted to take longer is not run at that size.
 CAP_SECONDS = 60
 SKIPPED = "skipped (too slow)"
-LIBRARIES = list(dict.fromkeys(library for functions in WORKLOADS.values() for library in functions))
 
 
 def time_runs(function, subject, repetitions):
@@ -70,23 +70,36 @@ def search_problem(library, case, result, reference):
     return None
 
 
+def _show(entry, outcome):
+    label = inputs.Case(entry["n"], entry["density"]).label
+    print(f"{label:>12}  {entry['workload']:<9} {entry['library']:<12} {outcome}", file=sys.stderr, flush=True)
+
+
+def timed_entry(function, subject, workload, library, base, repetitions):
+    """The timings entry of one library or floor on one workload, and the last run's result."""
+    times, result = time_runs(function, subject, repetitions)
+    entry = dict(
+        base, workload=workload, library=library, status="ok", median_s=statistics.median(times), times_s=times
+    )
+    entry["throughput"] = report.throughput(workload, entry)
+    _show(entry, f"{entry['median_s']:.4f} s")
+    return entry, result
+
+
 def time_library(library, subject, case, base, repetitions, history, results, reference):
-    """Runs one library's workloads on one case, construct first since the others use its graph."""
+    """Runs one library's workloads on one case, in order: construct comes before the workloads that use its graph."""
     no_graph = False
     for workload, functions in WORKLOADS.items():
         if library not in functions:
             continue
-        entry = dict(base, workload=workload, library=library, median_s=None, status=SKIPPED)
-        results["timings"].append(entry)
-        if no_graph or history.too_slow(workload, library, case):
+        if (no_graph and workload in USES_GRAPH) or history.too_slow(workload, library, case):
             no_graph |= workload == "construct"
-            print(f"{case.label:>12}  {workload:<9} {library:<9} {SKIPPED}", file=sys.stderr, flush=True)
+            results["timings"].append(dict(base, workload=workload, library=library, median_s=None, status=SKIPPED))
+            _show(results["timings"][-1], SKIPPED)
             continue
-        times, result = time_runs(functions[library], subject, repetitions)
-        entry.update(status="ok", median_s=statistics.median(times), times_s=times)
-        entry["throughput"] = report.throughput(workload, entry)
+        entry, result = timed_entry(functions[library], subject, workload, library, base, repetitions)
+        results["timings"].append(entry)
         history.record(workload, library, case, entry["median_s"])
-        print(f"{case.label:>12}  {workload:<9} {library:<9} {entry['median_s']:.4f} s", file=sys.stderr, flush=True)
         if workload == "construct":
             subject.graph = result
         elif workload == "bfs":
@@ -94,16 +107,25 @@ def time_library(library, subject, case, base, repetitions, history, results, re
             problem = search_problem(library, case, result, reference["distances"])
             if problem:
                 results["problems"].append(problem)
-        elif workload == "save" and library == "quenlith":
+        elif library == "quenlith" and workload in ("array", "save"):
+            # The graph built from the array, like the one built from the lists, saves the file loaded.
+            if workload == "array":
+                result.save_to_file(subject.out_path)
             if not filecmp.cmp(subject.path, subject.out_path, shallow=False):
-                results["problems"].append(f"quenlith save at {case.label}: the file differs from the one loaded")
+                results["problems"].append(
+                    f"quenlith {workload} at {case.label}: the saved file differs from the one loaded"
+                )
+        del result  # a peer's graph can take gigabytes: free it before the next workload runs
 
 
 def probe_memory(case, path, arcs):
-    def peak(*argv):
+    def peak(call):
         output = subprocess.run(
-            [sys.executable, "-m", "bench.memory_probe", *argv],
-            cwd=BENCH_DIR.parent, check=True, capture_output=True, text=True,
+            [sys.executable, "-m", "bench.memory_probe", call, str(case.n), str(case.density), str(path)],
+            cwd=BENCH_DIR.parent,
+            check=True,
+            capture_output=True,
+            text=True,
         ).stdout
         return json.loads(output)["peak_bytes"]
 
@@ -113,8 +135,7 @@ def probe_memory(case, path, arcs):
         "arcs": arcs,
         "record_bytes": 4 * (2 * (case.n + 1) + 4 * arcs + 2 * case.n),
         "dense_bytes": 4 * case.n * case.n,
-        "file_peak_bytes": peak("file", str(path)),
-        "matrix_peak_bytes": peak("matrix", str(case.n), str(case.density)),
+        "peak_bytes": {call: peak(call) for call in memory_probe.INPUTS},
     }
 
 
@@ -127,14 +148,23 @@ def run_case(case, scratch, repetitions, history, results):
     matrix = array.tolist()
     reference = {}
     first = len(results["timings"])
+    out_path = str(scratch / "saved.txt")
     for library in LIBRARIES:
-        subject = Subject(matrix, array, str(path), str(scratch / "saved.txt"))
+        subject = Subject(matrix, array, arcs, str(path), out_path)
         time_library(library, subject, case, base, repetitions, history, results, reference)
+    subject = Subject(matrix, array, arcs, str(path), out_path)
+    for workload, (name, function) in FLOORS.items():
+        entry, _ = timed_entry(function, subject, workload, name, dict(base, floor=True), repetitions)
+        results["timings"].append(entry)
     quenlith_times = {t["workload"]: t["median_s"] for t in results["timings"][first:] if t["library"] == "quenlith"}
     for t in results["timings"][first:]:
-        if t["median_s"] is not None and t["library"] != "quenlith":
+        if t["median_s"] is None or t["library"] == "quenlith":
+            continue
+        if t.get("floor"):
+            t["quenlith_to_floor"] = quenlith_times[t["workload"]] / t["median_s"]
+        else:
             t["ratio_to_quenlith"] = t["median_s"] / quenlith_times[t["workload"]]
-    del matrix, array
+    del subject, matrix, array
     results["memory"].append(probe_memory(case, path, arcs))
     path.unlink()
 
@@ -149,8 +179,9 @@ def main():
     output = args.output or (Path(tempfile.gettempdir()) / "quenlith-bench-quick" if args.quick else BENCH_DIR)
     output.mkdir(parents=True, exist_ok=True)
     results = {
-        "machine": machine.describe(),
+        "machine": machine.describe(LIBRARIES),
         "config": {
+            "libraries": LIBRARIES,
             "seed": inputs.SEED,
             "sizes": list(sizes),
             "densities": list(inputs.DENSITIES),
@@ -171,10 +202,13 @@ def main():
     (output / "results.json").write_text(json.dumps(results, indent=1) + "\n")
     plot.draw(results, output / "results.png")
     figures = report.render(results)
+    summary = report.render_summary(results)
     print(figures)
+    print(summary)
     print(f"Wrote {output / 'results.json'} and {output / 'results.png'} in {results['config']['elapsed_s']} s")
     if not args.quick:
-        report.update_readme(BENCH_DIR / "README.md", figures, "results.png")
+        report.update_readme(BENCH_DIR / "README.md", f"{figures}\n![Median time against n](results.png)\n")
+        report.update_readme(BENCH_DIR.parent / "README.md", summary)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 # One function per library and workload, each the closest equivalent of the
-# quenlith call; everything inside a function is timed, conversions included.
+# quenlith call, and the floors that quenlith's times are set against;
+# everything inside a function is timed, conversions included.
+import mmap
 from dataclasses import dataclass
 
 import igraph
@@ -10,8 +12,12 @@ import rustworkx
 import scipy.sparse
 import scipy.sparse.csgraph
 
-UNREACHED = 2147483647  # quenlith's distance of a node that the search cannot reach
+# quenlith's distance of a node that the search cannot reach: node 1 of two nodes and no arcs.
+UNREACHED = quenlith.Graph([[0, 0], [0, 0]]).bfs(0)[0][1]
 START = 0
+# The limit's read buffer: small enough to stay in cache and to come from the heap
+# without page faults of its own, large enough that the system calls hardly count.
+READ_BLOCK = 1 << 16
 
 
 @dataclass
@@ -20,6 +26,7 @@ class Subject:
 
     matrix: list  # the matrix as a Python list of lists of int
     array: numpy.ndarray  # the same matrix as n x n int32
+    arcs: int  # the matrix's nonzero cells
     path: str  # the matrix text file
     out_path: str  # where the save workloads write
     graph: object = None  # this library's graph, from its construct workload
@@ -43,6 +50,26 @@ def construct_scipy(s):
 
 def construct_networkx(s):
     return networkx.from_numpy_array(numpy.array(s.matrix), create_using=networkx.DiGraph)
+
+
+def array_quenlith(s):
+    return quenlith.Graph(s.array)
+
+
+def array_igraph(s):
+    return igraph.Graph.Weighted_Adjacency(s.array, mode="directed")
+
+
+def array_rustworkx(s):
+    return rustworkx.PyDiGraph.from_adjacency_matrix(s.array.astype(float))
+
+
+def array_scipy(s):
+    return scipy.sparse.csr_array(s.array)
+
+
+def array_networkx(s):
+    return networkx.from_numpy_array(s.array, create_using=networkx.DiGraph)
 
 
 def _lists_from_search_arcs(n, arcs):
@@ -113,8 +140,41 @@ def save_igraph(s):
     s.graph.write_adjacency(s.out_path, attribute="weight", default=0)
 
 
-# Workload -> library -> function; quenlith first, as every ratio is taken to it.
+def python_floor(s):
+    """The least any construction from the lists does: visit every cell once, in C, through Python's ints."""
+    return sum(map(sum, s.matrix))
+
+
+def array_floor(s):
+    """One vectorised pass that reads every cell of the array."""
+    return numpy.count_nonzero(s.array)
+
+
+def load_limit(s):
+    """What any load must do: read the file's bytes, and fault in fresh pages for the record's four arc arrays."""
+    block = bytearray(READ_BLOCK)
+    with open(s.path, "rb", buffering=0) as file:
+        while file.readinto(block):
+            pass
+    # Private anonymous mappings are always fresh pages, whatever the allocator kept from earlier runs.
+    arrays = [mmap.mmap(-1, max(4 * s.arcs, 1), flags=mmap.MAP_PRIVATE) for _ in range(4)]
+    for array in arrays:
+        numpy.frombuffer(array, dtype=numpy.uint8)[:: mmap.PAGESIZE] = 1  # one write faults a page in
+    return arrays
+
+
+# Workload -> library -> function, in the order they run; quenlith first, as every
+# ratio is taken to it. The array graphs come first, so that none of them is held
+# beside the construct graph that the search and the save use. This is the one
+# list of peers: the driver, the plot and the machine description take it from here.
 WORKLOADS = {
+    "array": {
+        "quenlith": array_quenlith,
+        "igraph": array_igraph,
+        "rustworkx": array_rustworkx,
+        "scipy": array_scipy,
+        "networkx": array_networkx,
+    },
     "construct": {
         "quenlith": construct_quenlith,
         "igraph": construct_igraph,
@@ -131,4 +191,14 @@ WORKLOADS = {
     },
     "load": {"quenlith": load_quenlith, "numpy": load_numpy},
     "save": {"quenlith": save_quenlith, "numpy": save_numpy, "igraph": save_igraph},
+}
+LIBRARIES = list(dict.fromkeys(library for functions in WORKLOADS.values() for library in functions))
+# Workloads that use the graph from the library's construct workload.
+USES_GRAPH = ("bfs", "save")
+# Workload -> (name, function) of a floor: work that any way of doing the workload
+# must do, shown beside the peers with quenlith's time as a multiple of it.
+FLOORS = {
+    "construct": ("Python floor", python_floor),
+    "array": ("numpy pass", array_floor),
+    "load": ("limit", load_limit),
 }

@@ -1,74 +1,163 @@
 // The predecessor index: the same arcs grouped by target, placed by counting.
-// Filling each block from its end gives sources in decreasing order.
+// Each block is filled from its end in the order the successor index lists
+// the arcs, which gives sources in decreasing order.
 #include "graph.h"
+#include "predecessor_bands.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 
 namespace quenlith {
 namespace {
 
-// Targets per pass of the tiled placement: their block ends stay in the
-// first-level cache instead of every arc's store missing it.
-constexpr std::int32_t kTargetsPerTile = 512;
+// Consecutive targets whose arcs are placed together.
+struct Bands {
+    IndexList first_target;  // one entry per band, then n
+    IndexList band_of;       // band of each target
+    std::uint32_t offset_bits = 0;  // bits for a target's offset in its band
+};
 
-bool blocks_sorted_by_target(const IndexList& head, const IndexList& targets) {
-    for (std::size_t i = 0; i + 1 < head.size(); ++i) {
-        for (std::int32_t k = head[i] + 1; k < head[i + 1]; ++k) {
-            if (targets[static_cast<std::size_t>(k)] <= targets[static_cast<std::size_t>(k) - 1]) return false;
+// Consecutive targets in bands of at most `budget` arcs and at most
+// 2^offset_bits targets; none when that takes more than kMaxBands bands.
+Bands bands_of(const IndexList& in_degrees, std::size_t budget, std::uint32_t offset_bits) {
+    Bands bands;
+    bands.offset_bits = offset_bits;
+    bands.band_of.resize(in_degrees.size());
+    bands.first_target.push_back(0);
+    const std::size_t width_limit = std::size_t{1} << offset_bits;
+    std::size_t arcs = 0;
+    std::size_t width = 0;
+    for (std::size_t t = 0; t < in_degrees.size(); ++t) {
+        const auto degree = static_cast<std::size_t>(in_degrees[t]);
+        if (width > 0 && (arcs + degree > budget || width == width_limit)) {
+            if (bands.first_target.size() == kMaxBands) return {};
+            bands.first_target.push_back(static_cast<std::int32_t>(t));
+            arcs = 0;
+            width = 0;
+        }
+        arcs += degree;
+        ++width;
+        bands.band_of[t] = static_cast<std::int32_t>(bands.first_target.size() - 1);
+    }
+    bands.first_target.push_back(static_cast<std::int32_t>(in_degrees.size()));
+    return bands;
+}
+
+// The arrays the placement reads and writes, as plain pointers: the compiler
+// cannot tell that the stores into Pred never touch HeadSucc, and would
+// reload the loop bounds after every arc.
+struct Placement {
+    std::size_t num_nodes;
+    const std::int32_t* row_start;  // HeadSucc
+    const std::int32_t* targets;    // Succ
+    const std::int32_t* arc_weights;  // WeightsSucc
+    std::int32_t* slot_end;  // HeadPred: each block's end, lowered to its start
+    std::int32_t* sources;   // Pred
+    std::int32_t* weights;   // WeightsPred
+};
+
+// Every arc straight to its slot, in the successor index's order.
+void place_in_one_sweep(const Placement& p) {
+    std::int32_t k = 0;
+    for (std::size_t i = 0; i < p.num_nodes; ++i) {
+        for (const std::int32_t block_end = p.row_start[i + 1]; k < block_end; ++k) {
+            const std::int32_t slot = --p.slot_end[p.targets[k]];
+            p.sources[slot] = static_cast<std::int32_t>(i);
+            p.weights[slot] = p.arc_weights[k];
         }
     }
-    return true;
+}
+
+// First pass: every arc, in the successor index's order, to the end of its
+// band's stretch, packed with its target's offset in the band, so that few
+// streams are written. Each band then holds its arcs in reverse order.
+// Returns where each band's stretch starts.
+IndexList place_into_bands(const Placement& p, const Bands& bands) {
+    const std::size_t band_count = bands.first_target.size() - 1;
+    IndexList next(band_count);
+    for (std::size_t b = 0; b < band_count; ++b) {
+        next[b] = p.slot_end[static_cast<std::size_t>(bands.first_target[b + 1]) - 1];
+    }
+    std::int32_t* const band_next = next.data();
+    const std::int32_t* const band_of = bands.band_of.data();
+    const std::int32_t* const first_target = bands.first_target.data();
+    std::int32_t k = 0;
+    for (std::size_t i = 0; i < p.num_nodes; ++i) {
+        const std::uint32_t source = static_cast<std::uint32_t>(i) << bands.offset_bits;
+        for (const std::int32_t block_end = p.row_start[i + 1]; k < block_end; ++k) {
+            const std::int32_t t = p.targets[k];
+            const std::int32_t b = band_of[t];
+            const std::int32_t slot = --band_next[b];
+            p.sources[slot] = static_cast<std::int32_t>(source | static_cast<std::uint32_t>(t - first_target[b]));
+            p.weights[slot] = p.arc_weights[k];
+        }
+    }
+    return next;
+}
+
+// Second pass, one band at a time inside the cache: its arcs, read back in
+// the successor index's order from a scratch copy, each to the end of its
+// own block. A band of several targets holds at most `budget` arcs.
+void place_within_bands(const Placement& p, const Bands& bands, const IndexList& band_start, std::size_t budget) {
+    IndexList scratch_keys;
+    IndexList scratch_weights;
+    scratch_keys.reserve(budget);
+    scratch_weights.reserve(budget);
+    const std::uint32_t offset_mask = (std::uint32_t{1} << bands.offset_bits) - 1;
+    for (std::size_t b = 0; b + 1 < bands.first_target.size(); ++b) {
+        const auto first = static_cast<std::size_t>(bands.first_target[b]);
+        const auto last = static_cast<std::size_t>(bands.first_target[b + 1]);
+        const auto begin = static_cast<std::size_t>(band_start[b]);
+        const auto end = static_cast<std::size_t>(p.slot_end[last - 1]);
+        if (last - first == 1) {
+            // One target: its arcs already stand in their final order.
+            for (std::size_t q = begin; q < end; ++q) {
+                p.sources[q] = static_cast<std::int32_t>(static_cast<std::uint32_t>(p.sources[q]) >> bands.offset_bits);
+            }
+            p.slot_end[first] = static_cast<std::int32_t>(begin);
+            continue;
+        }
+        scratch_keys.assign(p.sources + begin, p.sources + end);
+        scratch_weights.assign(p.weights + begin, p.weights + end);
+        for (std::size_t q = end - begin; q-- > 0;) {
+            const auto key = static_cast<std::uint32_t>(scratch_keys[q]);
+            const std::int32_t slot = --p.slot_end[first + (key & offset_mask)];
+            p.sources[slot] = static_cast<std::int32_t>(key >> bands.offset_bits);
+            p.weights[slot] = scratch_weights[q];
+        }
+    }
 }
 
 }  // namespace
 
+// The record is new, so the three arrays start empty and are sized exactly.
 void Graph::build_predecessors() {
     const auto n = static_cast<std::size_t>(num_nodes);
-    HeadPred.assign(n + 1, 0);
+    const std::size_t m = Succ.size();
+    HeadPred.resize(n + 1);
     std::int32_t running = 0;
     for (std::size_t j = 0; j < n; ++j) {
         running += DemiDegreInt[j];
         HeadPred[j] = running;  // one past the end of block j, for now
     }
     HeadPred[n] = running;
+    Pred.resize(m);
+    WeightsPred.resize(m);
+    const Placement placement{n,           HeadSucc.data(), Succ.data(),       WeightsSucc.data(),
+                              HeadPred.data(), Pred.data(),  WeightsPred.data()};
 
-    Pred.assign(Succ.size(), 0);
-    WeightsPred.assign(Succ.size(), 0);
-    // Plain pointers: the compiler cannot tell that the stores into Pred never
-    // touch HeadSucc, and would reload the loop bounds after every arc.
-    std::int32_t* const slot_end = HeadPred.data();
-    std::int32_t* const sources = Pred.data();
-    std::int32_t* const weights = WeightsPred.data();
-    const std::int32_t* const targets = Succ.data();
-    const std::int32_t* const arc_weights = WeightsSucc.data();
-    const auto place = [&](std::int32_t source, std::int32_t k) {
-        const std::int32_t slot = --slot_end[targets[k]];
-        sources[slot] = source;
-        weights[slot] = arc_weights[k];
-    };
-
-    // One sweep is cheapest while the graph is small; rows in column order (a
-    // graph that was not renumbered) can instead be swept one band of targets
-    // at a time. Both visit every target's arcs in increasing source order.
-    const std::size_t tiles = std::min(n / kTargetsPerTile, Succ.size() / std::max<std::size_t>(n, 1));
-    if (tiles < 2 || !blocks_sorted_by_target(HeadSucc, Succ)) {
-        std::int32_t k = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            for (const std::int32_t block_end = HeadSucc[i + 1]; k < block_end; ++k) place(static_cast<std::int32_t>(i), k);
-        }
+    // A source and a target's offset in its band share one 32-bit entry.
+    const auto source_bits = static_cast<std::uint32_t>(std::bit_width(std::max<std::size_t>(n, 2) - 1));
+    const std::size_t budget = std::max(kBandArcs, 4 * m / kMaxBands);
+    const Bands bands =
+        m < kBandedFromArcs || source_bits > 24 ? Bands{} : bands_of(DemiDegreInt, budget, 32 - source_bits);
+    if (bands.first_target.empty()) {
+        place_in_one_sweep(placement);
         return;
     }
-    IndexList next_arc(HeadSucc.begin(), HeadSucc.end() - 1);
-    for (std::size_t tile = 1; tile <= tiles; ++tile) {
-        const auto band_end = static_cast<std::int32_t>(tile * n / tiles);
-        for (std::size_t i = 0; i < n; ++i) {
-            std::int32_t k = next_arc[i];
-            for (const std::int32_t block_end = HeadSucc[i + 1]; k < block_end && targets[k] < band_end; ++k) {
-                place(static_cast<std::int32_t>(i), k);
-            }
-            next_arc[i] = k;
-        }
-    }
+    place_within_bands(placement, bands, place_into_bands(placement, bands), budget);
 }
 
 }  // namespace quenlith

@@ -9,17 +9,21 @@ namespace quenlith {
 
 namespace {
 
-// Checks the shape before anything is built, then scans row by row.
+// Checks the shape and counts the arcs before anything is built, so that the
+// arcs are then written once into arrays of their exact size.
 SuccessorBuilder successors_of(const AdjacencyMatrix& matrix) {
     const std::size_t rows = matrix.size();
-    if (rows > static_cast<std::size_t>(kMaxIndex)) {
+    if (rows > static_cast<std::size_t>(kMaxCount)) {
         throw std::length_error("Adjacency matrix has more than 2147483647 rows");
     }
+    std::size_t arcs = 0;
     for (const IndexList& row : matrix) {
         if (row.size() != rows) throw std::invalid_argument("Adjacency matrix must be square");
+        arcs += rows - static_cast<std::size_t>(std::count(row.begin(), row.end(), 0));
     }
     const auto n = static_cast<std::int32_t>(rows);
     SuccessorBuilder successors(n);
+    successors.expect_arcs(arcs);
     for (const IndexList& row : matrix) {
         successors.begin_row();
         for (std::int32_t j = 0; j < n; ++j) successors.add_cell(j, row[static_cast<std::size_t>(j)]);
@@ -42,14 +46,17 @@ void Graph::finish_indexes() {
     build_predecessors();
 }
 
-// Both degree arrays from the successor index; in-degrees always from zero,
-// so nothing an earlier graph left in them carries over.
+// Both degree arrays from the successor index.
 void Graph::count_degrees() {
-    const auto n = static_cast<std::size_t>(num_nodes);
-    DemiDegreExt.assign(n, 0);
-    for (std::size_t i = 0; i < n; ++i) DemiDegreExt[i] = HeadSucc[i + 1] - HeadSucc[i];
-    DemiDegreInt.assign(n, 0);
+    count_out_degrees();
+    DemiDegreInt.assign(static_cast<std::size_t>(num_nodes), 0);
     for (const std::int32_t target : Succ) ++DemiDegreInt[static_cast<std::size_t>(target)];
+}
+
+void Graph::count_out_degrees() {
+    const auto n = static_cast<std::size_t>(num_nodes);
+    DemiDegreExt.resize(n);
+    for (std::size_t i = 0; i < n; ++i) DemiDegreExt[i] = HeadSucc[i + 1] - HeadSucc[i];
 }
 
 }  // namespace quenlith

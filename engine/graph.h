@@ -7,10 +7,14 @@
 #include "successor_builder.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 
 namespace quenlith {
+
+// The search's distance for a node that no path from the start reaches.
+inline constexpr std::int32_t kUnreached = std::numeric_limits<std::int32_t>::max();
 
 class Graph {
 public:
@@ -18,7 +22,8 @@ public:
     Graph() = default;
     // Throws std::invalid_argument "Adjacency matrix must be square".
     explicit Graph(const AdjacencyMatrix& matrix);
-    // Takes a complete successor index (every row begun) and finishes it.
+    // Finishes the builder's successor index; throws std::logic_error when
+    // the builder did not begin every row.
     explicit Graph(SuccessorBuilder&& successors);
     // Reads a matrix file; see load_from_file for the errors.
     explicit Graph(const std::string& filename);
@@ -37,8 +42,9 @@ public:
     void save_to_file(const std::string& filename) const;
     // Dumps the eight arrays to std::cout without flushing it.
     void print() const;
-    // Breadth-first search: (distances, parents), one entry per node.
-    std::pair<IndexList, IndexList> bfs(const std::int32_t& start) const;
+    // Breadth-first search: (distances, parents), one entry per node;
+    // kUnreached is the distance of a node that no path reaches.
+    std::pair<IndexList, IndexList> bfs(std::int32_t start) const;
 
     // Read-only views of the record, for tests and tools.
     const IndexList& head_succ() const { return HeadSucc; }
@@ -53,6 +59,7 @@ public:
 private:
     void finish_indexes();
     void count_degrees();
+    void count_out_degrees();
     void topological_renumber();
     void build_predecessors();
 

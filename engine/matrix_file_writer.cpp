@@ -1,37 +1,55 @@
 // save_to_file: the matrix text format in the current node numbering. Each
 // row is expanded into a dense buffer once, so a save costs O(n^2 + m) no
-// matter how the renumbering ordered the arcs inside a row.
+// matter how the renumbering ordered the arcs inside a row. The file is
+// replaced whole or not at all.
+#include "matrix_file_writer.h"
+
 #include "file_name.h"
-#include "graph.h"
+#include "file_replacement.h"
 #include "message_text.h"
 #include "text_output.h"
 
-#include <fstream>
+#include <stdexcept>
 
 namespace quenlith {
 
-void Graph::save_to_file(const std::string& filename) const {
-    std::ofstream file(matrix_file_path(filename));  // text mode: "\n" becomes the platform's line end
-    if (!file.is_open()) throw std::runtime_error("Cannot open file: " + shown_file_name(filename));
-
+void write_graph_to_stream(const Graph& graph, std::ostream& output) {
+    const std::int32_t num_nodes = graph.get_num_nodes();
     const auto n = static_cast<std::size_t>(num_nodes);
+    const IndexList& heads = graph.head_succ();
+    const IndexList& targets = graph.succ();
+    const IndexList& weights = graph.weights_succ();
     // "0 " per empty cell, at most 12 characters per arc, a line end per row.
-    TextOutput out(file, 12 + n * (2 * n + 1) + 10 * Succ.size());
+    TextOutput out(output, 12 + n * (2 * n + 1) + 10 * targets.size());
     out.value(num_nodes);
     out.text("\n");
     IndexList row(n, 0);
-    for (std::size_t i = 0; i < n && file; ++i) {
-        const auto first = static_cast<std::size_t>(HeadSucc[i]);
-        const auto last = static_cast<std::size_t>(HeadSucc[i + 1]);
-        for (std::size_t k = first; k < last; ++k) row[static_cast<std::size_t>(Succ[k])] = WeightsSucc[k];
+    for (std::size_t i = 0; i < n && output; ++i) {
+        const auto first = static_cast<std::size_t>(heads[i]);
+        const auto last = static_cast<std::size_t>(heads[i + 1]);
+        for (std::size_t k = first; k < last; ++k) row[static_cast<std::size_t>(targets[k])] = weights[k];
         for (const std::int32_t cell : row) out.value_and_space(cell);
-        for (std::size_t k = first; k < last; ++k) row[static_cast<std::size_t>(Succ[k])] = 0;
+        for (std::size_t k = first; k < last; ++k) row[static_cast<std::size_t>(targets[k])] = 0;
         if (i + 1 < n) out.text("\n");
     }
     out.flush_block();
-    file.close();
-    // A full disk surfaces on a write, the final flush or the close.
-    if (file.fail()) throw std::runtime_error("Cannot write file: " + shown_file_name(filename));
 }
+
+void save_graph_to_file(const Graph& graph, const std::string& filename, const SaveOutputFilter& filter) {
+    // Text mode on both paths: "\n" becomes the platform's line end.
+    const auto write = [&](std::streambuf& file) {
+        const std::unique_ptr<std::streambuf> filtered = filter ? filter(file) : nullptr;
+        std::ostream output(filtered ? filtered.get() : &file);
+        write_graph_to_stream(graph, output);
+        return !output.fail();
+    };
+    switch (replace_file(matrix_file_path(filename), write)) {
+        case FileWriteOutcome::written: return;
+        case FileWriteOutcome::not_opened: throw std::runtime_error("Cannot open file: " + shown_file_name(filename));
+        case FileWriteOutcome::not_written: throw std::runtime_error("Cannot write file: " + shown_file_name(filename));
+    }
+}
+
+void Graph::save_to_file(const std::string& filename) const { save_graph_to_file(*this, filename, {}); }
 
 }  // namespace quenlith

@@ -1,5 +1,6 @@
 // The structure dump: the eight arrays under their labels on the process's
 // standard output (std::cout, not Python's sys.stdout), never flushed.
+// Nothing is reported, but a failed dump must not silence the next ones.
 #include "graph.h"
 #include "text_output.h"
 
@@ -16,6 +17,7 @@ void Graph::print() const {
     };
     std::size_t entries = 0;
     for (const auto& section : sections) entries += section.second->size();
+    std::cout.clear();  // an earlier failure (a full disk, a closed pipe) would drop every write
     TextOutput out(std::cout, 160 + 12 * entries);  // headers, then up to "-2147483648 " per entry
     for (const auto& [header, values] : sections) {
         out.text(header);

@@ -43,10 +43,14 @@ void Graph::topological_renumber() {
 
     // Phase 3: commit into storage the record already holds, so it cannot fail.
     for (std::int32_t& t : new_targets) t = position[static_cast<std::size_t>(t)];
+    // Each node keeps its in-degree under its new number; `remaining`, no
+    // longer needed, takes them, so the arcs need not be counted again.
+    for (std::size_t v = 0; v < n; ++v) remaining[static_cast<std::size_t>(position[v])] = DemiDegreInt[v];
+    DemiDegreInt.swap(remaining);
     HeadSucc = std::move(new_head);
     Succ = std::move(new_targets);
     WeightsSucc = std::move(new_weights);
-    count_degrees();  // same sizes as before, so nothing is allocated
+    count_out_degrees();  // same size as before, so nothing is allocated
 }
 
 }  // namespace quenlith

@@ -1,16 +1,20 @@
 // The Python module quenlith: declarations only. Conversions and exception
 // translation are pybind11's standard ones (the matrix argument adds a fast
-// path with the same behaviour, in matrix_argument.h); the engine does the work.
+// path with the same behaviour, in matrix_argument.h, and graph_self.h guards
+// the instance's own state); the engine does the work.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include "graph.h"
-#include "matrix_argument.h"
+#include "graph_self.h"
 
 namespace py = pybind11;
 using quenlith::Graph;
 
 PYBIND11_MODULE(quenlith, m) {
+    // Every docstring below is published text, kept word for word as released
+    // (even where it reads oddly: the module example shows bfs returning a list,
+    // print names three structures); tests/python/test_module.py pins them.
     m.doc() = R"(
         Quenlith - Une librairie de graphes ultra-rapide implémentée en C++
         
@@ -39,8 +43,7 @@ PYBIND11_MODULE(quenlith, m) {
         Example:
             >>> graph = Graph()
     )")
-        .def(py::init([](quenlith_module::MatrixArgument matrix) { return std::move(matrix).build(); }),
-             py::arg("matrix"), R"(
+        .def("__init__", &quenlith_module::init_from_matrix, py::detail::is_new_style_constructor(), py::arg("matrix"), R"(
         Crée un graphe à partir d'une matrice d'adjacence.
         
         Args:

@@ -7,7 +7,6 @@
 namespace quenlith::test {
 namespace {
 
-constexpr std::int32_t kUnreached = 2147483647;
 constexpr const char* kRangeError = "Erreur dans bfs(): start doit être entre 0 et num_nodes - 1";
 
 struct SearchCase : NamedCase {
@@ -70,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Starts, SearchStartOutOfRange,
                                            OutOfRangeCase{{"Negative"}, {{0, 1}, {1, 0}}, -1},
                                            OutOfRangeCase{{"NodeCount"}, {{0, 1}, {1, 0}}, 2},
                                            OutOfRangeCase{{"Smallest"}, {{0}}, -2147483647 - 1},
-                                           OutOfRangeCase{{"Largest"}, {{0}}, kUnreached}),
+                                           OutOfRangeCase{{"Largest"}, {{0}}, kMaxCount}),
                          case_name<OutOfRangeCase>);
 
 TEST(SearchOnDefaultRecord, IsRefused) {

@@ -2,7 +2,11 @@
 // matrices, and the matrices refused for not being square.
 #include "test_support.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace quenlith::test {
@@ -132,6 +136,86 @@ INSTANTIATE_TEST_SUITE_P(Shapes, NonSquareMatrix,
                                            ShapeCase{{"AllRowsTooShort"}, {{0}, {0}}},
                                            ShapeCase{{"MiddleRowEmpty"}, {{0, 1, 0}, {}, {0, 1, 0}}}),
                          case_name<ShapeCase>);
+
+// The builder's arrays hold exactly the arcs added, whatever count it was
+// told to expect: none, the exact one, too few (it grows) or too many (it
+// trims). The four-cell step runs up against the end of the arrays.
+struct ExpectedArcsCase : NamedCase {
+    std::function<AdjacencyMatrix()> matrix;  // large ones are made only by their own test
+    std::optional<std::ptrdiff_t> expected_minus_actual;  // no call when empty
+};
+
+class ExpectedArcs : public ::testing::TestWithParam<ExpectedArcsCase> {};
+
+std::size_t arcs_in(const AdjacencyMatrix& matrix) {
+    std::size_t arcs = 0;
+    for (const IndexList& row : matrix) arcs += row.size() - static_cast<std::size_t>(std::count(row.begin(), row.end(), 0));
+    return arcs;
+}
+
+TEST_P(ExpectedArcs, GiveTheMatrixRecordWithExactSizes) {
+    const AdjacencyMatrix matrix = GetParam().matrix();
+    const auto n = static_cast<std::int32_t>(matrix.size());
+    SuccessorBuilder successors(n);
+    if (const auto offset = GetParam().expected_minus_actual) {
+        successors.expect_arcs(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(arcs_in(matrix)) + *offset));
+    }
+    for (const IndexList& row : matrix) {
+        successors.begin_row();
+        const std::int32_t* const cell = row.data();
+        std::int32_t j = 0;
+        for (; j + 4 <= n; j += 4) successors.add_four_cells(j, {cell[j], cell[j + 1], cell[j + 2], cell[j + 3]});
+        for (; j < n; ++j) successors.add_cell(j, cell[j]);
+    }
+    const Graph graph(std::move(successors));
+    EXPECT_EQ(record_of(graph), record_of(Graph(matrix)));
+    for (const IndexList* list : {&graph.head_succ(), &graph.succ(), &graph.weights_succ()}) {
+        EXPECT_EQ(list->capacity(), list->size());
+    }
+}
+
+// Nine cells a row, all arcs: the last cells of a full array come four at a time.
+AdjacencyMatrix full() { return random_matrix(9, 1.0, false, 11); }
+AdjacencyMatrix half() { return random_matrix(9, 0.5, false, 12); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ExpectedArcs,
+    ::testing::Values(ExpectedArcsCase{{"NoneFull"}, full, std::nullopt},
+                      ExpectedArcsCase{{"ExactFull"}, full, 0},
+                      ExpectedArcsCase{{"ExactHalf"}, half, 0},
+                      ExpectedArcsCase{{"OneTooFew"}, half, -1},
+                      ExpectedArcsCase{{"FarTooFew"}, full, -80},
+                      ExpectedArcsCase{{"TooMany"}, half, 7},
+                      ExpectedArcsCase{{"ZeroForArcs"}, half, -static_cast<std::ptrdiff_t>(arcs_in(half()))},
+                      ExpectedArcsCase{{"ZeroForNone"}, [] { return AdjacencyMatrix(5, IndexList(5, 0)); }, 0},
+                      ExpectedArcsCase{{"EmptyMatrix"}, [] { return AdjacencyMatrix{}; }, 0},
+                      // More arcs than the builder holds before it first grows.
+                      ExpectedArcsCase{{"NoneManyArcs"}, [] { return random_matrix(600, 0.9, false, 13); }, std::nullopt},
+                      ExpectedArcsCase{{"FewManyArcs"}, [] { return random_matrix(600, 0.9, false, 14); }, -300000}),
+    case_name<ExpectedArcsCase>);
+
+// A builder whose rows were not all begun would give a HeadSucc too short for
+// its node count; the record is refused instead of built from it.
+class UnfinishedBuilder : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(UnfinishedBuilder, IsRefused) {
+    SuccessorBuilder successors(3);
+    for (std::int32_t row = 0; row < GetParam(); ++row) {
+        successors.begin_row();
+        successors.add_cell(row, 4);
+    }
+    EXPECT_EQ(thrown_message<std::logic_error>([&] { Graph graph(std::move(successors)); }),
+              "SuccessorBuilder: " + std::to_string(GetParam()) + " of 3 rows begun");
+}
+
+INSTANTIATE_TEST_SUITE_P(RowsBegun, UnfinishedBuilder, ::testing::Values(0, 1, 2));
+
+TEST(SuccessorBuilderRows, OneRowTooManyIsRefused) {
+    SuccessorBuilder successors(1);
+    successors.begin_row();
+    EXPECT_EQ(thrown_message<std::logic_error>([&] { successors.begin_row(); }),
+              "SuccessorBuilder: more than 1 rows begun");
+}
 
 }  // namespace
 }  // namespace quenlith::test

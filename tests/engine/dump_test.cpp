@@ -1,6 +1,9 @@
 // The structure dump: the exact text written to std::cout for small records.
 #include "test_support.h"
 
+#include <iostream>
+#include <streambuf>
+
 namespace quenlith::test {
 namespace {
 
@@ -52,6 +55,43 @@ TEST(DumpTwice, WritesTheSameTextTwiceAndChangesNothing) {
               }),
               once + once);
     EXPECT_EQ(record_of(graph), before);
+}
+
+// Standard output that refuses every byte while `broken` is set, as a full
+// disk or a closed pipe does, and keeps what it is given otherwise.
+class BreakableOutput : public std::streambuf {
+public:
+    bool broken = false;
+    std::string text;
+
+protected:
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+        if (broken) return 0;
+        text.append(data, static_cast<std::size_t>(size));
+        return size;
+    }
+    int_type overflow(int_type c) override {
+        if (broken || traits_type::eq_int_type(c, traits_type::eof())) return traits_type::eof();
+        text += traits_type::to_char_type(c);
+        return c;
+    }
+};
+
+// Swapping the buffer would itself clear the stream's state, so the same
+// buffer breaks and mends under std::cout.
+TEST(DumpAfterAFailedOne, IsWrittenWhole) {
+    const Graph graph({{0, 1}, {1, 0}});
+    const std::string expected = captured_cout([&] { graph.print(); });
+    BreakableOutput output;
+    std::streambuf* const saved = std::cout.rdbuf(&output);
+    output.broken = true;
+    graph.print();
+    const bool failed = std::cout.fail();
+    output.broken = false;
+    graph.print();
+    std::cout.rdbuf(saved);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(output.text, expected);
 }
 
 }  // namespace

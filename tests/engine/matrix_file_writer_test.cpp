@@ -1,6 +1,10 @@
-// save_to_file: the exact bytes of the matrix text format, in the numbering
-// left by the renumbering, whatever the order of the arcs inside a block.
+// save_to_file and the writer's stream entry: the exact bytes of the matrix
+// text format, in the numbering left by the renumbering, whatever the order
+// of the arcs inside a block.
+#include "matrix_file_writer.h"
 #include "test_support.h"
+
+#include <sstream>
 
 namespace quenlith::test {
 namespace {
@@ -17,6 +21,9 @@ TEST_P(MatrixFileWriter, WritesTheExactBytes) {
     const Record before = record_of(graph);
     graph.save_to_file(path("graph.txt"));
     EXPECT_EQ(read_file(path("graph.txt")), GetParam().bytes);
+    std::ostringstream text;
+    write_graph_to_stream(graph, text);
+    EXPECT_EQ(text.str(), GetParam().bytes);
     EXPECT_EQ(record_of(graph), before);
     expect_invariants(graph);
 }

@@ -17,7 +17,6 @@ namespace {
 using namespace quenlith;
 
 constexpr std::int32_t kMaxNodes = 16;
-constexpr std::int32_t kUnreached = std::numeric_limits<std::int32_t>::max();
 
 const fuzz::ScratchFile saved("build-saved");
 const fuzz::ScratchFile written("build-matrix");

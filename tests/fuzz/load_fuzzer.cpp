@@ -1,12 +1,16 @@
-// Fuzz target for the matrix file reader: arbitrary bytes loaded into a
-// record that already holds a graph. Either the load succeeds, and the record
-// keeps every invariant and equals a fresh graph read from the same file, or
-// it throws one of the documented errors and the record is exactly as before.
+// Fuzz target for the matrix file reader: arbitrary bytes loaded, from memory,
+// into a record that already holds a graph. Either the load succeeds, and the
+// record keeps every invariant, or it throws one of the documented errors and
+// the record is exactly as before. Read again in whole chunks, the same bytes
+// must give the same record or the same error.
 #include "fuzz_support.h"
+#include "matrix_file_reader.h"
 
+#include <optional>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -15,51 +19,59 @@ using namespace quenlith;
 // Cyclic, with a self-loop and the extreme weights, so that any leftover shows.
 const AdjacencyMatrix kHeld = {{0, -2147483648, 0}, {5, 7, 2147483647}, {-1, 0, 0}};
 
-// The reader scans the file in 1 MiB chunks. An input that starts with this
-// byte (which no matrix file starts with) is shifted so that its byte number
-// `offset` (the next input byte) is the first one of the second chunk.
-constexpr std::uint8_t kShiftMarker = 0x01;
-constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+// An input that starts with this byte (which no matrix file starts with) is
+// read in chunks of as many bytes as its next byte says (at least one), so
+// that chunk boundaries fall inside tokens and runs; the text follows.
+constexpr char kChunkMarker = 0x01;
 
-const fuzz::ScratchFile scratch("load");
+struct Input {
+    std::string_view text;
+    std::size_t chunk_bytes = matrix_file::kChunkBytes;
+};
 
-void write_input(const std::uint8_t* data, std::size_t size) {
-    if (size < 2 || data[0] != kShiftMarker) {
-        scratch.write(data, size);
-        return;
-    }
-    std::vector<std::uint8_t> shifted(kChunkBytes - data[1], ' ');
-    shifted.insert(shifted.end(), data + 2, data + size);
-    scratch.write(shifted.data(), shifted.size());
+Input split_input(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (bytes.size() < 2 || bytes[0] != kChunkMarker) return {bytes};
+    return {bytes.substr(2), std::max<std::size_t>(1, static_cast<unsigned char>(bytes[1]))};
 }
 
-void check_refused(const Graph& graph, const Record& before) {
-    fuzz::check(record_of(graph) == before, "a failed load changed the record");
+// What a load gave: the record, or the error's kind and message.
+struct Outcome {
+    std::optional<Record> record;
+    std::string error;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome load(Graph& graph, std::string_view text, std::size_t chunk_bytes) {
+    const Record before = record_of(graph);
+    std::istringstream stream{std::string(text)};
+    const auto refused = [&](const char* kind, const std::exception& error) {
+        fuzz::check(record_of(graph) == before, "a failed load changed the record");
+        return Outcome{std::nullopt, std::string(kind) + ": " + error.what()};
+    };
+    try {
+        graph = read_graph_from_stream(stream, "fuzz.txt", chunk_bytes);
+    } catch (const std::invalid_argument& error) {
+        fuzz::check(std::string_view(error.what()).starts_with("Invalid matrix file \""),
+                    "an invalid file is refused without the usual message");
+        return refused("invalid", error);
+    } catch (const std::length_error& error) {
+        return refused("length", error);
+    } catch (const std::runtime_error& error) {
+        return refused("runtime", error);
+    }
+    fuzz::check_invariants(graph, "loaded graph");
+    return Outcome{record_of(graph), {}};
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    write_input(data, size);
-    Graph graph(kHeld);
-    const Record before = record_of(graph);
-    try {
-        graph.load_from_file(scratch.path);
-    } catch (const std::invalid_argument& error) {
-        fuzz::check(std::string_view(error.what()).starts_with("Invalid matrix file \""),
-                    "an invalid file is refused without the usual message");
-        check_refused(graph, before);
-        return 0;
-    } catch (const std::length_error&) {
-        check_refused(graph, before);
-        return 0;
-    } catch (const std::runtime_error&) {
-        check_refused(graph, before);
-        return 0;
-    }
-    fuzz::check_invariants(graph, "loaded graph");
-    const Graph fresh(scratch.path);
-    fuzz::check(record_of(fresh) == record_of(graph),
-                "a load into a record differs from a new graph read from the same file");
+    const Input input = split_input(data, size);
+    Graph held(kHeld);
+    const Outcome outcome = load(held, input.text, input.chunk_bytes);
+    Graph fresh;
+    fuzz::check(load(fresh, input.text, matrix_file::kChunkBytes) == outcome,
+                "the chunk size or the record loaded into changed the outcome");
     return 0;
 }

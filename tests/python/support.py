@@ -21,6 +21,28 @@ DUMP_LABELS = [
 ]
 
 
+class Index:
+    """An integer-like object through __index__."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def __index__(self):
+        return self.value
+
+
+def parse_dumps(text):
+    """The arrays of each graph dumped in `text`, checking the header lines."""
+    lines = text.split("\n")
+    assert lines.pop() == ""
+    graphs = []
+    for first in range(0, len(lines), 2 * len(DUMP_LABELS)):
+        sections = lines[first:first + 2 * len(DUMP_LABELS)]
+        assert sections[0::2] == [f"{label} :" for label in DUMP_LABELS]
+        graphs.append(tuple([int(value) for value in line.split()] for line in sections[1::2]))
+    return graphs
+
+
 def saved_bytes(graph, folder, name="saved.txt"):
     """The exact bytes that save_to_file writes for the graph."""
     path = folder / name

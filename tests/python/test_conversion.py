@@ -7,20 +7,10 @@ import pathlib
 import pytest
 
 from quenlith import Graph
-from support import saved_bytes
+from support import Index, saved_bytes
 
 INT_MIN, INT_MAX = -(2**31), 2**31 - 1
 TWO_CYCLE = b"2\n0 1 \n1 0 "
-
-
-class Index:
-    """An integer-like object through __index__."""
-
-    def __init__(self, value):
-        self.value = value
-
-    def __index__(self):
-        return self.value
 
 
 class IntOnly:
@@ -185,3 +175,24 @@ def test_filename_refused(member, filename, tmp_path, monkeypatch):
         call(filename)
     assert list(tmp_path.iterdir()) == []
     assert graph.bfs(0) == ([0, 1], [-1, 0])
+
+
+# An exact list of lists is read in groups of eight cells with a tail: a cell at
+# any of those places must be converted, or refused, like any other.
+POSITIONS = [(9, 0, 0), (9, 3, 7), (9, 5, 8), (17, 16, 15), (17, 16, 16), (16, 2, 9)]
+# True is not an exact int: the standard conversion takes it, as 1.
+CONVERTED_CELLS = [INT_MAX, INT_MIN, 2**30, -(2**30) - 1, 7, True]
+REFUSED_CELLS = [1.0, 2**31, -(2**31) - 1, None]
+
+
+@pytest.mark.parametrize(("n", "row", "column"), POSITIONS)
+def test_list_cell_anywhere_is_checked(n, row, column, tmp_path):
+    matrix = [[0] * n for _ in range(n)]
+    for value in CONVERTED_CELLS:
+        matrix[row][column] = value
+        as_tuples = tuple(tuple(cells) for cells in matrix)
+        assert saved_bytes(Graph(matrix), tmp_path) == saved_bytes(Graph(as_tuples), tmp_path), value
+    for value in REFUSED_CELLS:
+        matrix[row][column] = value
+        with pytest.raises(TypeError):
+            Graph(matrix)

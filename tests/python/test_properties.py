@@ -1,22 +1,19 @@
-"""Property tests: random matrices against a plain Python model of the library.
-
-The model rebuilds construction, the topological renumbering (a FIFO queue
-seeded with the sources in increasing order, each block scanned in stored
-order), the predecessor index and the search; the library must agree with it
-on the saved file, on every search and on the dumped arrays.
+"""Property tests: random matrices against the plain Python model of the
+library (model.py); the library must agree with it on the saved file, on every
+search and on the dumped arrays.
 """
 
 import json
 import subprocess
 import sys
-from collections import deque
 
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
 import quenlith
-from support import DUMP_LABELS, UNREACHED
+from model import model, renumbered, saved_text, search, successor_index
+from support import parse_dumps
 
 settings.register_profile("quenlith", max_examples=100, deadline=None)
 settings.load_profile("quenlith")
@@ -24,97 +21,7 @@ settings.load_profile("quenlith")
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 
 
-# ---- the model ------------------------------------------------------------
-
-def compressed(blocks):
-    """Head, node and weight arrays of per-node lists of (node, weight) arcs."""
-    head, nodes, weights = [0], [], []
-    for block in blocks:
-        for node, weight in block:
-            nodes.append(node)
-            weights.append(weight)
-        head.append(len(nodes))
-    return head, nodes, weights
-
-
-def successor_index(matrix):
-    return compressed([(column, cell) for column, cell in enumerate(row) if cell] for row in matrix)
-
-
-def renumbered(head, succ, weights):
-    """Kahn's order with a FIFO queue; a graph with a cycle is left as it is."""
-    n = len(head) - 1
-    remaining = [0] * n
-    for target in succ:
-        remaining[target] += 1
-    queue = deque(v for v in range(n) if remaining[v] == 0)
-    order, new_head, new_succ, new_weights = [], [0], [], []
-    while queue:
-        node = queue.popleft()
-        order.append(node)
-        for k in range(head[node], head[node + 1]):
-            target = succ[k]
-            new_succ.append(target)
-            new_weights.append(weights[k])
-            remaining[target] -= 1
-            if remaining[target] == 0:
-                queue.append(target)
-        new_head.append(len(new_succ))
-    if len(order) < n:
-        return head, succ, weights
-    position = {old: new for new, old in enumerate(order)}
-    return new_head, [position[t] for t in new_succ], new_weights
-
-
-def degrees(head, succ):
-    n = len(head) - 1
-    in_degree = [0] * n
-    for target in succ:
-        in_degree[target] += 1
-    return in_degree, [head[i + 1] - head[i] for i in range(n)]
-
-
-def predecessor_index(head, succ, weights):
-    """Blocks by target, each listing its arcs in reverse scan order."""
-    n = len(head) - 1
-    blocks = [[] for _ in range(n)]
-    for source in range(n):
-        for k in range(head[source], head[source + 1]):
-            blocks[succ[k]].append((source, weights[k]))
-    return compressed(reversed(block) for block in blocks)
-
-
-def search(head, succ, start):
-    n = len(head) - 1
-    distances, parents = [UNREACHED] * n, [-1] * n
-    distances[start] = 0
-    queue = deque([start])
-    while queue:
-        node = queue.popleft()
-        for target in succ[head[node]:head[node + 1]]:
-            if distances[target] == UNREACHED:
-                distances[target] = distances[node] + 1
-                parents[target] = node
-                queue.append(target)
-    return distances, parents
-
-
-def model(matrix):
-    """The eight arrays, in dump order, of the graph built from `matrix`."""
-    head, succ, weights = renumbered(*successor_index(matrix))
-    return (head, succ, weights, *predecessor_index(head, succ, weights), *degrees(head, succ))
-
-
-def saved_text(head, succ, weights):
-    n = len(head) - 1
-    rows = []
-    for source in range(n):
-        cells = [0] * n
-        for k in range(head[source], head[source + 1]):
-            cells[succ[k]] = weights[k]
-        rows.append("".join(f"{cell} " for cell in cells))
-    return f"{n}\n" + "\n".join(rows)
-
+# ---- helpers --------------------------------------------------------------
 
 def has_cycle(matrix):
     """Depth-first colouring, independent of the queue-based order."""
@@ -208,14 +115,7 @@ DUMP_BATCH = "import json, sys, quenlith\nfor m in json.load(sys.stdin): quenlit
 def dumped_arrays(batch):
     result = subprocess.run([sys.executable, "-c", DUMP_BATCH], input=json.dumps(batch),
                             capture_output=True, text=True, check=True)
-    lines = result.stdout.split("\n")
-    assert lines.pop() == ""
-    graphs = []
-    for first in range(0, len(lines), 2 * len(DUMP_LABELS)):
-        sections = lines[first:first + 2 * len(DUMP_LABELS)]
-        assert sections[0::2] == [f"{label} :" for label in DUMP_LABELS]
-        graphs.append(tuple([int(value) for value in line.split()] for line in sections[1::2]))
-    return graphs
+    return parse_dumps(result.stdout)
 
 
 @settings(max_examples=20)

@@ -13,6 +13,13 @@ STUB = pathlib.Path(__file__).parents[2] / "quenlith.pyi"
 # stub says so, and only that one widening is allowed.
 WIDENINGS = {"filename: str | bytes | bytearray": "filename: str"}
 
+# The matrix constructor renders one signature but also reads integer buffers;
+# the stub adds that overload, and only that one.
+BUFFER_OVERLOAD = (
+    "__init__(self: quenlith.Graph, matrix: collections.abc.Buffer | "
+    "collections.abc.Sequence[collections.abc.Buffer]) -> None"
+)
+
 
 def stub_signatures():
     tree = ast.parse(STUB.read_text(encoding="utf-8"))
@@ -40,4 +47,7 @@ def runtime_signatures():
 
 
 def test_stub_declares_exactly_the_rendered_signatures_in_order():
-    assert stub_signatures() == runtime_signatures()
+    declared = stub_signatures()
+    assert declared.count(BUFFER_OVERLOAD) == 1
+    declared.remove(BUFFER_OVERLOAD)
+    assert declared == runtime_signatures()

@@ -1,6 +1,8 @@
 // Implementation of the shared engine-test helpers.
 #include "test_support.h"
 
+#include "matrix_file_scanner.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -72,7 +74,7 @@ std::string TempDirTest::read_file(const std::string& path) {
 }
 
 std::string across_chunks(const std::string& head, const std::string& tail, std::size_t split) {
-    return head + std::string((std::size_t{1} << 20) - head.size() - split, ' ') + tail;
+    return head + std::string(matrix_file::kChunkBytes - head.size() - split, ' ') + tail;
 }
 
 }  // namespace quenlith::test

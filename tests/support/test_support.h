@@ -51,7 +51,7 @@ GraphFactory from_matrix(AdjacencyMatrix matrix);
 // so that construction must renumber it.
 AdjacencyMatrix random_matrix(std::int32_t n, double density, bool acyclic, unsigned seed);
 
-// File contents in which `tail` straddles the reader's first 1 MiB chunk: its
+// File contents in which `tail` straddles the reader's first whole chunk: its
 // first `split` bytes end that chunk and the rest open the next.
 std::string across_chunks(const std::string& head, const std::string& tail, std::size_t split);
 

@@ -1,0 +1,26 @@
+// The matrix text writer's entries besides Graph::save_to_file: the text onto
+// any stream (tests and fuzzers keep it in memory), and the save with a seam
+// through which tests make the disk fail part-way.
+#pragma once
+
+#include "graph.h"
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+namespace quenlith {
+
+// Writes the graph's matrix text to `output`; the stream's state tells
+// whether every write succeeded.
+void write_graph_to_stream(const Graph& graph, std::ostream& output);
+
+// Puts a stream buffer between the writer and the file it saves to.
+using SaveOutputFilter = std::function<std::unique_ptr<std::streambuf>(std::streambuf& file)>;
+
+// save_to_file, whose bytes pass through `filter` when one is given.
+void save_graph_to_file(const Graph& graph, const std::string& filename, const SaveOutputFilter& filter);
+
+}  // namespace quenlith

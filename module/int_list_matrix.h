@@ -1,0 +1,115 @@
+// Matrices given as an exact list of exact lists of exact ints, read straight
+// into a successor index without pybind11's n x n intermediate copy. A first
+// pass counts the arcs (cells that are not the cached zero, by pointer) and
+// marks the groups of cells that hold any, so the builder is sized exactly and
+// the second pass, which checks and stores the cells, skips what is empty.
+#pragma once
+
+#include <Python.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "graph.h"
+#include "nonzero_groups.h"
+#include "sse2.h"
+
+namespace quenlith_module {
+
+inline constexpr Py_ssize_t kGroupCells = kGroupBytes / static_cast<Py_ssize_t>(sizeof(PyObject*));
+
+// How many of the group's cells are `zero`, by pointer: no cell is read.
+inline Py_ssize_t zero_cells(PyObject* const* group, PyObject* zero) {
+#ifdef QUENLITH_SSE2
+    // Two pointers a step; a 64-bit lane is equal when both its halves are.
+    const __m128i zero_pair = _mm_set1_epi64x(static_cast<long long>(reinterpret_cast<std::uintptr_t>(zero)));
+    __m128i counted = _mm_setzero_si128();  // minus the zero cells, per lane
+    for (Py_ssize_t k = 0; k < kGroupCells; k += 2) {
+        const __m128i halves = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(group + k)), zero_pair);
+        counted = _mm_add_epi64(counted, _mm_and_si128(halves, _mm_shuffle_epi32(halves, _MM_SHUFFLE(2, 3, 0, 1))));
+    }
+    long long lanes[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), counted);
+    return static_cast<Py_ssize_t>(-(lanes[0] + lanes[1]));
+#else
+    Py_ssize_t zeros = 0;
+    for (Py_ssize_t k = 0; k < kGroupCells; ++k) zeros += group[k] == zero;
+    return zeros;
+#endif
+}
+
+// The row's cells that are not `zero`; marks its groups that hold any.
+inline Py_ssize_t count_not_zero(PyObject* const* cells, Py_ssize_t n, PyObject* zero, std::uint64_t* marks) {
+    const Py_ssize_t groups = n / kGroupCells;
+    Py_ssize_t zeros = 0;
+    MarkWriter writer(marks);
+    for (Py_ssize_t g = 0; g < groups; ++g) {
+        const Py_ssize_t group_zeros = zero_cells(cells + g * kGroupCells, zero);
+        zeros += group_zeros;
+        writer.push(group_zeros != kGroupCells);
+    }
+    for (Py_ssize_t j = groups * kGroupCells; j < n; ++j) zeros += cells[j] == zero;
+    return n - zeros;
+}
+
+// Stores the cell in column `column`; false when it is not an exact int in the
+// 32-bit range. A zero cell stores nothing.
+inline bool add_int_cell(quenlith::SuccessorBuilder& successors, Py_ssize_t column, PyObject* cell) {
+    if (!PyLong_CheckExact(cell)) return false;
+    auto* number = reinterpret_cast<PyLongObject*>(cell);
+    long long value = 0;
+    if (PyUnstable_Long_IsCompact(number)) {
+        value = PyUnstable_Long_CompactValue(number);  // below 2**30: always in range
+    } else {
+        int overflow = 0;
+        value = PyLong_AsLongLongAndOverflow(cell, &overflow);
+        if (overflow != 0 || value < INT32_MIN || value > INT32_MAX) return false;
+    }
+    successors.add_cell(static_cast<std::int32_t>(column), static_cast<std::int32_t>(value));
+    return true;
+}
+
+// Stores one row's cells, reading only its marked groups; false when a cell
+// is not an exact int in the 32-bit range.
+inline bool add_int_row(quenlith::SuccessorBuilder& successors, PyObject* const* cells, Py_ssize_t n,
+                        const std::uint64_t* marks, PyObject* zero) {
+    successors.begin_row();
+    bool valid = true;
+    const auto add_unless_zero = [&](Py_ssize_t j) { valid &= cells[j] == zero || add_int_cell(successors, j, cells[j]); };
+    const Py_ssize_t groups = n / kGroupCells;
+    for_each_marked(reinterpret_cast<const char*>(cells), marks, static_cast<std::size_t>(groups), [&](std::size_t g) {
+        const auto first = static_cast<Py_ssize_t>(g) * kGroupCells;
+        for (Py_ssize_t j = first; j < first + kGroupCells; ++j) add_unless_zero(j);
+    });
+    for (Py_ssize_t j = groups * kGroupCells; j < n; ++j) add_unless_zero(j);
+    return valid;
+}
+
+// Returns nothing when `src` is not a square list of lists of exact ints in the
+// 32-bit range: the standard conversion then decides, and reports, as usual.
+// No Python code runs in here, so the list cannot change between the passes.
+inline std::optional<quenlith::SuccessorBuilder> read_exact_int_matrix(PyObject* src) {
+    if (!PyList_CheckExact(src)) return std::nullopt;
+    const Py_ssize_t n = PyList_GET_SIZE(src);
+    if (n > quenlith::kMaxCount) return std::nullopt;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* row = PyList_GET_ITEM(src, i);
+        if (!PyList_CheckExact(row) || PyList_GET_SIZE(row) != n) return std::nullopt;
+    }
+    const auto row_cells = [src](Py_ssize_t i) { return reinterpret_cast<PyListObject*>(PyList_GET_ITEM(src, i))->ob_item; };
+    static PyObject* const zero = PyLong_FromLong(0);  // the interpreter's cached, immortal 0
+    const std::size_t row_words = NonZeroGroups::words_for(static_cast<std::size_t>(n / kGroupCells));
+    NonZeroGroups groups(row_words * static_cast<std::size_t>(n));
+    std::size_t arcs = 0;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        arcs += static_cast<std::size_t>(count_not_zero(row_cells(i), n, zero, groups.row(static_cast<std::size_t>(i) * row_words)));
+    }
+    quenlith::SuccessorBuilder successors(static_cast<std::int32_t>(n));
+    successors.expect_arcs(arcs);
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        if (!add_int_row(successors, row_cells(i), n, groups.row(static_cast<std::size_t>(i) * row_words), zero)) return std::nullopt;
+    }
+    return successors;
+}
+
+}  // namespace quenlith_module

@@ -1,0 +1,171 @@
+# Matrices that export integer buffers (numpy arrays, memoryviews, lists of
+# numpy rows) are read in place; they must give exactly the graph of the same
+# matrix as lists, and be refused exactly as the standard conversion refuses.
+import array
+
+import numpy as np
+import pytest
+
+from quenlith import Graph
+from support import observe, raises_exactly
+
+INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
+DTYPES = [np.int8, np.int16, np.int32, np.int64, np.uint8, np.uint16, np.uint32, np.uint64, np.bool_]
+
+
+def random_matrix(dtype, n, seed):
+    """About half the cells zero, with whole zero rows; values span the dtype within 32 bits."""
+    rng = np.random.default_rng(seed)
+    if dtype is np.bool_:
+        values = rng.random((n, n)) < 0.5
+    else:
+        info = np.iinfo(dtype)
+        values = rng.integers(max(info.min, INT32_MIN), min(info.max, INT32_MAX), (n, n), dtype=dtype, endpoint=True)
+        values[rng.random((n, n)) < 0.5] = 0
+    values[::3] = 0
+    return values
+
+
+def unaligned(a):
+    buffer = bytearray(a.nbytes + 1)
+    copy = np.frombuffer(buffer, a.dtype, a.size, offset=1).reshape(a.shape)
+    copy[...] = a
+    return copy
+
+
+def read_only(a):
+    copy = a.copy()
+    copy.setflags(write=False)
+    return copy
+
+
+def strided(a):
+    n = a.shape[0]
+    big = np.zeros((2 * n, 3 * n), a.dtype)
+    big[::2, ::3] = a
+    return big[::2, ::3]
+
+
+# Each layout holds the same matrix as `a`, except where it says otherwise.
+LAYOUTS = {
+    "C order": np.ascontiguousarray,
+    "Fortran order": np.asfortranarray,
+    "negative strides": lambda a: a[::-1, ::-1].copy()[::-1, ::-1],
+    "non-unit strides": strided,
+    "read-only": read_only,
+    "unaligned": unaligned,
+    "first row broadcast (stride 0)": lambda a: np.broadcast_to(a[:1], a.shape),
+    "first column broadcast (stride 0)": lambda a: np.broadcast_to(a[:, :1], a.shape),
+    "memoryview": lambda a: memoryview(np.ascontiguousarray(a)),
+    "memoryview of Fortran order": lambda a: memoryview(np.asfortranarray(a)),
+    "list of rows": list,
+    "tuple of strided rows": lambda a: tuple(np.asfortranarray(a)),
+    "list of memoryview rows": lambda a: [memoryview(row) for row in np.ascontiguousarray(a)],
+}
+
+# 33 cells cross every sixteen-byte step with a tail; 520 rows hold more arcs
+# than one of the builder's chunks.
+SIZES = [0, 1, 5, 33]
+
+
+def as_lists(matrix):
+    return np.asarray(matrix).tolist()
+
+
+@pytest.mark.parametrize("layout", LAYOUTS.values(), ids=LAYOUTS.keys())
+@pytest.mark.parametrize("dtype", DTYPES, ids=[np.dtype(d).name for d in DTYPES])
+def test_buffer_gives_the_graph_of_its_lists(dtype, layout, tmp_path):
+    for n in SIZES:
+        matrix = layout(random_matrix(dtype, n, seed=n))
+        assert observe(Graph(matrix), tmp_path) == observe(Graph(as_lists(matrix)), tmp_path), n
+
+
+@pytest.mark.parametrize("layout", ["C order", "negative strides", "list of rows"])
+def test_large_buffer_gives_the_graph_of_its_lists(layout, tmp_path):
+    matrix = LAYOUTS[layout](random_matrix(np.int32, 520, seed=7))
+    assert observe(Graph(matrix), tmp_path) == observe(Graph(as_lists(matrix)), tmp_path)
+
+
+OTHER_ACCEPTED = {
+    "no rows, five columns": np.zeros((0, 5), np.int32),
+    "32-bit limits in int64": np.array([[0, INT32_MAX], [INT32_MIN, 0]], np.int64),
+    "bool bytes other than 1": np.array([[0, 2], [255, 0]], np.uint8).view(np.bool_),
+    "big-endian": np.array([[0, 3], [-4, 0]], ">i4"),
+    "float32, truncated by int()": np.array([[0, 1.7], [-2.5, 0]], np.float32),
+    "object array": np.array([[0, 1], [1, 0]], object),
+    "2-D memoryview of bytes": memoryview(b"\0\1\2\0").cast("B", (2, 2)),
+    "bytearray rows": [bytearray(b"\0\1"), bytearray(b"\2\0")],
+    "array.array rows": [array.array("q", [0, 5]), array.array("q", [-5, 0])],
+    "rows of mixed dtypes": [np.array([0, 1], np.int8), np.array([2, 0], np.uint64)],
+}
+
+
+@pytest.mark.parametrize("matrix", OTHER_ACCEPTED.values(), ids=OTHER_ACCEPTED.keys())
+def test_other_matrices_give_the_graph_of_their_lists(matrix, tmp_path):
+    expected = [[int(cell) for cell in row] for row in as_lists(matrix)]
+    assert observe(Graph(matrix), tmp_path) == observe(Graph(expected), tmp_path)
+    assert observe(Graph(matrix=matrix), tmp_path) == observe(Graph(expected), tmp_path)
+
+
+REFUSED_TYPES = {
+    "int64 above 32 bits": np.array([[0, 2**31], [0, 0]], np.int64),
+    "int64 below 32 bits": np.array([[0, 0], [INT32_MIN - 1, 0]], np.int64),
+    "uint32 above 32 bits": np.array([[0, 2**31], [0, 0]], np.uint32),
+    "uint64 above 64-bit signed": np.array([[0, 2**63], [0, 0]], np.uint64),
+    "out of range before not square": np.array([[0, 2**40, 0]], np.int64),
+    "row out of range": [np.array([0, 1], np.int64), np.array([2**35, 0], np.int64)],
+    "float64": np.array([[0, 1.0], [1, 0]]),
+    "one-dimensional": np.array([0, 1], np.int32),
+    "three-dimensional": np.ones((2, 2, 1), np.int32),
+    "two-dimensional rows": [np.ones((1, 2), np.int32)] * 2,
+    "bytes rows": [b"\0\1", b"\1\0"],
+    "masked cell": np.ma.array([[0, 1], [1, 0]], mask=[[0, 1], [0, 0]]),
+}
+
+
+@pytest.mark.parametrize("matrix", REFUSED_TYPES.values(), ids=REFUSED_TYPES.keys())
+def test_refused_with_type_error(matrix):
+    with pytest.raises(TypeError, match=r"^__init__\(\): incompatible constructor arguments"):
+        Graph(matrix)
+
+
+NOT_SQUARE = {
+    "two by three": np.zeros((2, 3), np.int32),
+    "three by none": np.zeros((3, 0), np.uint8),
+    "memoryview two by three": memoryview(bytes(6)).cast("B", (2, 3)),
+    "a short row": [np.zeros(2, np.int32), np.zeros(1, np.int32)],
+}
+
+
+@pytest.mark.parametrize("matrix", NOT_SQUARE.values(), ids=NOT_SQUARE.keys())
+def test_not_square(matrix):
+    with raises_exactly(ValueError, "Adjacency matrix must be square"):
+        Graph(matrix)
+
+
+@pytest.mark.parametrize(
+    "rows",
+    [
+        [[0, 1], [1, 0]],
+        [[0, 1], [1, 0, 0]],
+        [[0, 2**40], [1, 0]],
+    ],
+    ids=["read", "not square", "out of range"],
+)
+def test_every_buffer_is_released(rows):
+    exporters = [bytearray(array.array("q", row).tobytes()) for row in rows]
+    matrix = [np.frombuffer(exporter, np.int64) for exporter in exporters]
+    try:
+        Graph(matrix)
+    except (TypeError, ValueError):
+        pass
+    del matrix
+    for exporter in exporters:
+        exporter.append(0)  # BufferError while an export is still held
+
+
+def test_the_array_is_left_as_it_was():
+    matrix = random_matrix(np.int32, 33, seed=3)
+    before = matrix.copy()
+    Graph(matrix)
+    assert np.array_equal(matrix, before)
