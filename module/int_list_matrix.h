@@ -1,8 +1,10 @@
 // Matrices given as an exact list of exact lists of exact ints, read straight
-// into a successor index without pybind11's n x n intermediate copy. A first
-// pass counts the arcs (cells that are not the cached zero, by pointer) and
-// marks the groups of cells that hold any, so the builder is sized exactly and
-// the second pass, which checks and stores the cells, skips what is empty.
+// into a successor index without pybind11's n x n intermediate copy. A dense
+// matrix gets a first pass that counts the arcs (cells that are not the cached
+// zero, by pointer) and marks the groups of cells that hold any, so the builder
+// is sized exactly and the second pass, which checks and stores the cells,
+// skips what is empty. A sparse one is read in one pass: there the count
+// would cost more than the single copy the builder makes without it.
 #pragma once
 
 #include <Python.h>
@@ -85,6 +87,15 @@ inline bool add_int_row(quenlith::SuccessorBuilder& successors, PyObject* const*
     return valid;
 }
 
+// Stores one row's cells, every one read; false as add_int_row.
+inline bool add_int_row_in_one_pass(quenlith::SuccessorBuilder& successors, PyObject* const* cells, Py_ssize_t n,
+                                    PyObject* zero) {
+    successors.begin_row();
+    bool valid = true;
+    for (Py_ssize_t j = 0; j < n; ++j) valid &= cells[j] == zero || add_int_cell(successors, j, cells[j]);
+    return valid;
+}
+
 // Returns nothing when `src` is not a square list of lists of exact ints in the
 // 32-bit range: the standard conversion then decides, and reports, as usual.
 // No Python code runs in here, so the list cannot change between the passes.
@@ -100,11 +111,18 @@ inline std::optional<quenlith::SuccessorBuilder> read_exact_int_matrix(PyObject*
     static PyObject* const zero = PyLong_FromLong(0);  // the interpreter's cached, immortal 0
     const std::size_t row_words = NonZeroGroups::words_for(static_cast<std::size_t>(n / kGroupCells));
     NonZeroGroups groups(row_words * static_cast<std::size_t>(n));
-    std::size_t arcs = 0;
-    for (Py_ssize_t i = 0; i < n; ++i) {
+    quenlith::SuccessorBuilder successors(static_cast<std::int32_t>(n));
+    // The first row stands for the matrix: counting pays from about a quarter full.
+    std::size_t arcs = n > 0 ? static_cast<std::size_t>(count_not_zero(row_cells(0), n, zero, groups.row(0))) : 0;
+    if (arcs * 4 < static_cast<std::size_t>(n)) {
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            if (!add_int_row_in_one_pass(successors, row_cells(i), n, zero)) return std::nullopt;
+        }
+        return successors;
+    }
+    for (Py_ssize_t i = 1; i < n; ++i) {
         arcs += static_cast<std::size_t>(count_not_zero(row_cells(i), n, zero, groups.row(static_cast<std::size_t>(i) * row_words)));
     }
-    quenlith::SuccessorBuilder successors(static_cast<std::int32_t>(n));
     successors.expect_arcs(arcs);
     for (Py_ssize_t i = 0; i < n; ++i) {
         if (!add_int_row(successors, row_cells(i), n, groups.row(static_cast<std::size_t>(i) * row_words), zero)) return std::nullopt;
