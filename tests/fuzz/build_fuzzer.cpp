@@ -164,21 +164,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_out_of_range(graph, -1);
     check_out_of_range(graph, n);
 
-    // The save is the graph's matrix in its own numbering, which a load keeps.
     const AdjacencyMatrix renumbered = matrix_of(graph);
     const std::string saved = saved_text(graph);
     fuzz::check(saved == expected_save(renumbered), "the save differs from the graph's matrix");
-    const Graph reloaded(renumbered);
-    fuzz::check(matrix_of(reloaded) == renumbered, "a saved graph is renumbered again when it is loaded");
 
     // The reader must build what the matrix constructor builds, from the save
-    // itself or from the matrix in another layout. The last byte, past the
-    // cells, picks the chunk size: 0 (and no byte) for whole chunks.
-    const bool from_save = layout & 0x08;
+    // (whose numbering a load keeps) or from the matrix in another layout. The
+    // last byte, past the cells, picks the chunk size: 0 (or none) for whole chunks.
     const std::uint8_t chunk = bytes.byte();
-    fuzz::check(record_of(read_text(from_save ? saved : matrix_text(matrix, layout),
-                                    chunk == 0 ? matrix_file::kChunkBytes : chunk)) ==
-                    record_of(from_save ? reloaded : graph),
-                "the reader and the matrix constructor build different records");
+    const std::size_t chunk_bytes = chunk == 0 ? matrix_file::kChunkBytes : chunk;
+    if (layout & 0x08) {
+        const Graph loaded = read_text(saved, chunk_bytes);
+        fuzz::check(matrix_of(loaded) == renumbered, "a saved graph is renumbered again when it is loaded");
+        fuzz::check(record_of(loaded) == record_of(Graph(renumbered)),
+                    "the reader and the matrix constructor build different records from a save");
+    } else {
+        fuzz::check(record_of(read_text(matrix_text(matrix, layout), chunk_bytes)) == record_of(graph),
+                    "the reader and the matrix constructor build different records");
+    }
     return 0;
 }
