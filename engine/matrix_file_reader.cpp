@@ -5,43 +5,144 @@
 #include "matrix_file_reader.h"
 #include "message_text.h"
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace quenlith {
 namespace {
 
 using matrix_file::MatrixFileScanner;
+using Status = MatrixFileScanner::Status;
 
-// Size of the file in bytes, or -1 when the stream cannot tell (a pipe).
-std::int64_t file_size(std::istream& stream) {
+// Where the stream stands and how many bytes follow, or -1 for both when it
+// cannot tell (a pipe). A size of 0 counts as unknown too: procfs, sysfs and
+// some FUSE files report 0 whatever they hold.
+struct Extent {
+    std::streamoff origin = -1;
+    std::int64_t size = -1;
+};
+
+Extent extent_of(std::istream& stream) {
+    const std::streamoff origin = stream.tellg();
+    stream.clear();
+    if (origin < 0) return {};
     stream.seekg(0, std::ios::end);
-    const std::streamoff size = stream.tellg();
+    const std::streamoff end = stream.tellg();
     stream.clear();
-    stream.seekg(0, std::ios::beg);
+    stream.seekg(origin, std::ios::beg);
     stream.clear();
-    return size;
+    return end <= origin ? Extent{} : Extent{origin, end - origin};
 }
 
 [[noreturn]] void refuse(const std::string& filename, const std::string& problem) {
     throw std::invalid_argument("Invalid matrix file \"" + printable(filename) + "\": " + problem);
 }
 
+// The refused token as messages show it: escaped, and marked when cut short.
+std::string shown_token(const MatrixFileScanner& scanner) {
+    const std::string& token = scanner.refused_token();
+    return printable(token) + (token.size() >= MatrixFileScanner::kShownToken ? "..." : "");
+}
+
 std::string cell_name(std::int32_t row, std::int32_t column) {
     return "cell (row " + std::to_string(row) + ", column " + std::to_string(column) + ")";
 }
 
-SuccessorBuilder read_successors(std::istream& stream, const std::string& filename, std::size_t chunk_bytes) {
-    const std::int64_t size = file_size(stream);
-    MatrixFileScanner scanner(stream, filename, size, chunk_bytes);
+std::runtime_error unreadable(const std::string& filename) {
+    return std::runtime_error("Cannot read file: " + shown_file_name(filename));
+}
+
+// Counts the arcs of the rows it is given, so that a second reading can write
+// them straight into arrays of their exact size.
+struct ArcCounter {
+    std::size_t arcs = 0;
+    void begin_row() {}
+    void add_cell(std::int32_t, std::int32_t weight) { arcs += weight != 0; }
+    void add_four_digit_cells(std::int32_t, std::uint64_t word) {
+        arcs += static_cast<std::size_t>(matrix_file::nonzero_digit_cells(word));
+    }
+};
+
+// Hands the rows' cells to the successor builder.
+struct BuilderSink {
+    SuccessorBuilder& successors;
+    void begin_row() { successors.begin_row(); }
+    void add_cell(std::int32_t column, std::int32_t weight) { successors.add_cell(column, weight); }
+    void add_four_digit_cells(std::int32_t column, std::uint64_t word) {
+        std::int32_t weights[4];
+        matrix_file::four_digit_values(word, weights);
+        successors.add_four_cells(column, weights);
+    }
+};
+
+// Reading a file costs about as much as this many bytes per arc take to copy
+// out of a builder that could not size its arrays in advance; a file with
+// fewer arcs per byte is read once.
+constexpr std::uint64_t kBytesReadPerArcCopied = 12;
+
+// The cells of one matrix file, read row by row into any sink (the builder,
+// or a counter); every refusal of a cell is made here.
+class CellReader {
+public:
+    CellReader(MatrixFileScanner& scanner, const std::string& filename, std::int32_t n)
+        : scanner(scanner), filename(filename), n(n) {}
+
+    // Reads rows from `row` on until all n are read or a row ends once
+    // `stop_at` bytes are consumed; returns the row to go on from.
+    template <typename Sink>
+    std::int32_t read_rows(std::int32_t row, Sink& sink, std::uint64_t stop_at = UINT64_MAX) {
+        for (std::int32_t i = row; i < n; ++i) {
+            if (scanner.consumed() >= stop_at) return i;
+            sink.begin_row();
+            for (std::int32_t j = 0; j < n;) {
+                const MatrixFileScanner::Taken taken = scanner.take_cells(j, n - j, sink);
+                if (taken.status != Status::integer) refuse_cell(taken.status, i, j);
+                j += taken.cells;
+            }
+        }
+        return n;
+    }
+
+private:
+    [[noreturn]] void refuse_cell(Status status, std::int32_t i, std::int32_t j) const {
+        const std::int64_t cells = std::int64_t{n} * n;
+        switch (status) {
+            case Status::integer:
+            case Status::unreadable: throw unreadable(filename);
+            case Status::end_of_file:
+                refuse(filename, "the file ends before " + cell_name(i, j) + ": " + std::to_string(cells) +
+                                     " cells expected, " + std::to_string(std::int64_t{i} * n + j) + " found");
+            case Status::not_integer:
+                refuse(filename, cell_name(i, j) + " is \"" + shown_token(scanner) + "\", not an integer");
+            case Status::out_of_range:
+                refuse(filename, cell_name(i, j) + " is " + shown_token(scanner) + ", outside the 32-bit signed range");
+        }
+        throw unreadable(filename);  // not reached: every status is handled above
+    }
+
+    MatrixFileScanner& scanner;
+    const std::string& filename;
+    std::int32_t n;
+};
+
+// `sized`: whether a size the stream reports is its length, which only a
+// regular file's (or a string's) is.
+SuccessorBuilder read_successors(std::istream& stream, const std::string& filename, std::size_t chunk_bytes,
+                                 bool sized) {
+    const Extent extent = sized ? extent_of(stream) : Extent{};
+    const std::int64_t size = extent.size;
+    MatrixFileScanner scanner(stream, size, chunk_bytes);
 
     std::int32_t n = 0;
     switch (scanner.next_integer(n)) {
-        case MatrixFileScanner::Status::integer: break;
-        case MatrixFileScanner::Status::end_of_file: refuse(filename, "the file holds no node count");
-        case MatrixFileScanner::Status::not_integer:
-            refuse(filename, "the node count \"" + scanner.shown_token() + "\" is not an integer");
-        case MatrixFileScanner::Status::out_of_range:
-            refuse(filename, "the node count " + scanner.shown_token() + " is outside the 32-bit signed range");
+        case Status::integer: break;
+        case Status::unreadable: throw unreadable(filename);
+        case Status::end_of_file: refuse(filename, "the file holds no node count");
+        case Status::not_integer:
+            refuse(filename, "the node count \"" + shown_token(scanner) + "\" is not an integer");
+        case Status::out_of_range:
+            refuse(filename, "the node count " + shown_token(scanner) + " is outside the 32-bit signed range");
     }
     // Callers match this text: it is what sizing an array by a negative count reports.
     if (n < 0) throw std::length_error("vector too long");
@@ -49,9 +150,10 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
     // Every cell but the last takes a digit and a separator, so an honest count is
     // bounded by the file's size; checked before anything is sized by it.
     const std::int64_t cells = std::int64_t{n} * n;
+    const std::uint64_t cells_start = scanner.consumed();
     if (size >= 0 && cells > 0) {
         const std::uint64_t needed = static_cast<std::uint64_t>(cells) * 2 - 1;
-        const std::uint64_t available = static_cast<std::uint64_t>(size) - std::min<std::uint64_t>(scanner.consumed(), static_cast<std::uint64_t>(size));
+        const std::uint64_t available = static_cast<std::uint64_t>(size) - std::min<std::uint64_t>(cells_start, static_cast<std::uint64_t>(size));
         if (needed > available) {
             refuse(filename, "the node count " + std::to_string(n) + " needs " + std::to_string(cells) +
                                  " cells (at least " + std::to_string(needed) + " bytes), but only " +
@@ -59,48 +161,48 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
         }
     }
 
+    CellReader reader(scanner, filename, n);
     SuccessorBuilder successors(n);
-    for (std::int32_t i = 0; i < n; ++i) {
-        successors.begin_row();
-        for (std::int32_t j = 0; j < n; ++j) {
-            j += scanner.take_zero_cells(n - j);
-            if (j == n) break;
-            std::int32_t digits[4];
-            if (n - j >= 4 && scanner.take_four_digit_cells(digits)) {
-                successors.add_four_cells(j, digits);
-                j += 3;  // the loop's step makes it four
-                continue;
-            }
-            std::int32_t value = 0;
-            switch (scanner.next_integer(value)) {
-                case MatrixFileScanner::Status::integer: break;
-                case MatrixFileScanner::Status::end_of_file:
-                    refuse(filename, "the file ends before " + cell_name(i, j) + ": " + std::to_string(cells) +
-                                         " cells expected, " + std::to_string(std::int64_t{i} * n + j) + " found");
-                case MatrixFileScanner::Status::not_integer:
-                    refuse(filename, cell_name(i, j) + " is \"" + scanner.shown_token() + "\", not an integer");
-                case MatrixFileScanner::Status::out_of_range:
-                    refuse(filename, cell_name(i, j) + " is " + scanner.shown_token() +
-                                         ", outside the 32-bit signed range");
-            }
-            successors.add_cell(j, value);
-        }
+    if (extent.origin >= 0 && n > 0) {
+        // A file that can be read twice has its arcs counted first, so that the
+        // builder writes them once, into arrays of their exact size. The first
+        // chunk shows whether the arcs are many enough to be worth it.
+        ArcCounter counter;
+        std::int32_t row = reader.read_rows(0, counter, cells_start + matrix_file::kChunkBytes);
+        const bool counted = row == n || counter.arcs * kBytesReadPerArcCopied >= scanner.consumed() - cells_start;
+        if (counted) row = reader.read_rows(row, counter);
+        stream.clear();
+        stream.seekg(extent.origin + static_cast<std::streamoff>(cells_start), std::ios::beg);
+        if (!stream) throw unreadable(filename);
+        scanner.restart(cells_start);
+        if (counted) successors.expect_arcs(counter.arcs);
     }
+    BuilderSink sink{successors};
+    reader.read_rows(0, sink);
     return successors;
 }
 
 }  // namespace
 
 Graph read_graph_from_stream(std::istream& input, const std::string& name, std::size_t chunk_bytes) {
-    return Graph(read_successors(input, name, chunk_bytes));
+    return Graph(read_successors(input, name, chunk_bytes, true));
 }
 
 Graph::Graph(const std::string& filename) : Graph() { load_from_file(filename); }
 
 void Graph::load_from_file(const std::string& filename) {
-    std::ifstream file(matrix_file_path(filename));  // text mode, as the writer
+    const std::filesystem::path path = matrix_file_path(filename);
+    std::ifstream file(path);  // text mode, as the writer
+    // Standard libraries differ on whether a folder opens and on what reading
+    // it gives, so a folder is told by its status, never by the stream's.
+    std::error_code no_status;
+    const std::filesystem::file_status status = std::filesystem::status(path, no_status);
+    if (std::filesystem::is_directory(status)) {
+        throw std::runtime_error("Cannot read file: " + shown_file_name(filename));
+    }
     if (!file.is_open()) throw std::runtime_error("Cannot open file: " + shown_file_name(filename));
-    *this = read_graph_from_stream(file, filename);  // nothing of the old graph is touched before this
+    // Nothing of the old graph is touched before this.
+    *this = Graph(read_successors(file, filename, matrix_file::kChunkBytes, std::filesystem::is_regular_file(status)));
 }
 
 }  // namespace quenlith

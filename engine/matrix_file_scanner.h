@@ -1,9 +1,9 @@
 // The tokenizer behind the matrix file reader: whitespace-separated 32-bit
 // integers read from fixed-size chunks of a stream, strict about what a token
-// may be, and able to say what it found when a token is refused.
+// may be, and able to say what it found when a token is refused. Runs of "0 "
+// cells and words of four single-digit cells, most of any matrix file, are
+// taken eight bytes at a time.
 #pragma once
-
-#include "message_text.h"
 
 #include <algorithm>
 #include <array>
@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quenlith::matrix_file {
+
+// How much of the input is read at a time, unless a test asks for less.
+inline constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 
 inline constexpr std::array<bool, 256> kIsSpace = [] {
     std::array<bool, 256> table{};
@@ -25,23 +27,110 @@ inline constexpr std::array<bool, 256> kIsSpace = [] {
 }();
 
 inline bool is_space(char c) { return kIsSpace[static_cast<unsigned char>(c)]; }
+inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-// How much of the input is read at a time, unless a test asks for less.
-inline constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+// ---- Eight text bytes as one word. Byte k of the text is always bits 8k to
+// 8k + 7, so the masks below read in text order on any machine.
+
+// The word's bytes in the opposite order; compilers emit one instruction.
+constexpr std::uint64_t byte_swap(std::uint64_t word) {
+    std::uint64_t swapped = 0;
+    for (int k = 0; k < 8; ++k, word >>= 8) swapped = (swapped << 8) | (word & 0xFF);
+    return swapped;
+}
+
+// The eight bytes at `text`, the first one lowest.
+inline std::uint64_t load_word(const char* text) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = byte_swap(word);
+    return word;
+}
+
+// The word that eight bytes of text load as.
+constexpr std::uint64_t word_of(std::string_view text) {
+    std::uint64_t word = 0;
+    for (std::size_t k = text.size(); k-- > 0;) word = (word << 8) | static_cast<unsigned char>(text[k]);
+    return word;
+}
+
+inline constexpr std::uint64_t kFourZeroCells = word_of("0 0 0 0 ");
+
+// How many "0 " cells open the word, 0 to 4.
+inline int leading_zero_cells(std::uint64_t word) {
+    const std::uint64_t differs = word ^ kFourZeroCells;
+    return differs == 0 ? 4 : std::countr_zero(differs) / 16;
+}
+
+// Whether the word is four single-digit cells, "d d d d ". Each 16-bit lane
+// holds one byte, so the sums never carry into the next lane; bit 7 of a lane
+// then shows the byte is at least '0', and at most '9', exactly for digits.
+inline bool is_four_digit_cells(std::uint64_t word) {
+    constexpr std::uint64_t kDigitBytes = 0x00FF00FF00FF00FF;
+    constexpr std::uint64_t kLaneBit7 = 0x0080008000800080;
+    const std::uint64_t lanes = word & kDigitBytes;
+    const bool spaces = (word & ~kDigitBytes) == 0x2000200020002000;
+    const bool from_zero = ((lanes + 0x0050005000500050) & kLaneBit7) == kLaneBit7;
+    const bool to_nine = ((lanes + 0x0046004600460046) & kLaneBit7) == 0;
+    return spaces && from_zero && to_nine;
+}
+
+// The values of a word of four single-digit cells, in text order.
+inline void four_digit_values(std::uint64_t word, std::int32_t (&values)[4]) {
+    const std::uint64_t lanes = (word & 0x00FF00FF00FF00FF) - 0x0030003000300030;
+    for (int k = 0; k < 4; ++k) values[k] = static_cast<std::int32_t>((lanes >> (16 * k)) & 0xFF);
+}
+
+// How many of the four cells of such a word are not 0: bit 7 of a lane shows
+// its byte is at least '1'.
+inline int nonzero_digit_cells(std::uint64_t word) {
+    return std::popcount(((word & 0x00FF00FF00FF00FF) + 0x004F004F004F004F) & 0x0080008000800080);
+}
 
 class MatrixFileScanner {
 public:
-    enum class Status { integer, end_of_file, not_integer, out_of_range };
+    enum class Status { integer, end_of_file, not_integer, out_of_range, unreadable };
+
+    // What one step took: `cells` consecutive cells of a row, or a failure.
+    struct Taken {
+        Status status;
+        std::int32_t cells;
+    };
 
     // `file_size` (-1 when unknown) keeps the buffer of a small file small;
     // a chunk holds at least one byte.
-    MatrixFileScanner(std::istream& input, const std::string& name, std::int64_t file_size,
-                      std::size_t max_chunk_bytes = kChunkBytes)
-        : stream(input), filename(name),
+    MatrixFileScanner(std::istream& input, std::int64_t file_size, std::size_t max_chunk_bytes = kChunkBytes)
+        : stream(input),
           chunk_bytes(std::max<std::size_t>(
               1, file_size < 0 ? max_chunk_bytes
                                : std::min(max_chunk_bytes, static_cast<std::size_t>(file_size) + 1))),
           buffer(chunk_bytes + 1), cursor(buffer.data()), end(buffer.data()) {}
+
+    // Takes one or more of the next `max_cells` (at least one) cells of a row,
+    // the first in column `column`, and hands them to `sink`: a run of "0 "
+    // cells (nothing to hand over), a run of words of four single-digit cells
+    // (add_four_digit_cells, with the word), or one integer token (add_cell).
+    template <typename Sink>
+    Taken take_cells(std::int32_t column, std::int32_t max_cells, Sink& sink) {
+        if (end - cursor >= 8) {
+            std::uint64_t word = load_word(cursor);
+            if (word == kFourZeroCells) return {Status::integer, take_zero_cells(max_cells)};
+            std::int32_t taken = 0;
+            // A zero word ends the run: the zero-run step skips it faster.
+            while (max_cells - taken >= 4 && word != kFourZeroCells && is_four_digit_cells(word)) {
+                sink.add_four_digit_cells(column + taken, word);
+                cursor += 8;
+                taken += 4;
+                if (end - cursor < 8) break;
+                word = load_word(cursor);
+            }
+            if (taken > 0) return {Status::integer, taken};
+        }
+        std::int32_t value = 0;
+        const Status status = next_integer(value);
+        if (status == Status::integer) sink.add_cell(column, value);
+        return {status, 1};
+    }
 
     // Reads the next whitespace-separated token as a 32-bit signed integer:
     // an optional sign and decimal digits, as formatted extraction takes them.
@@ -54,88 +143,45 @@ public:
             cursor += 2;
             return Status::integer;
         }
-        if (!skip_space()) return Status::end_of_file;
+        if (!skip_space()) return unreadable ? Status::unreadable : Status::end_of_file;
         // Fast path for a valid token that ends inside the buffer; the sentinel
         // after the buffer's data stops the digit loop without a bounds test.
-        const char* p = cursor;
+        char* p = cursor;
         const bool negative = *p == '-';
         if (*p == '-' || *p == '+') ++p;
         const char* const digits = p;
         std::uint64_t magnitude = 0;
         for (; is_digit(*p); ++p) add_digit(magnitude, *p);
         if (p != digits && p != end && is_space(*p) && magnitude <= magnitude_limit(negative)) {
-            cursor = const_cast<char*>(p) + 1;  // the separator goes too, so a run of "0 " cells lines up
+            cursor = p + 1;  // the separator goes too, so a run of "0 " cells lines up
             value = to_int32(negative, magnitude);
             return Status::integer;
         }
-        return next_integer_slowly(value);
+        const Status status = next_integer_slowly(value);
+        return unreadable ? Status::unreadable : status;
     }
 
-    // Consumes up to `max_cells` zero cells written exactly as "0 ", eight
-    // bytes at a time; sparse matrices are mostly such runs. Returns how many.
-    std::int32_t take_zero_cells(std::int32_t max_cells) {
-        static const std::uint64_t four_zero_cells = [] {
-            std::uint64_t word = 0;
-            std::memcpy(&word, "0 0 0 0 ", sizeof word);
-            return word;
-        }();
-        std::int32_t taken = 0;
-        while (taken < max_cells && end - cursor >= 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, cursor, sizeof word);
-            const std::uint64_t differs = word ^ four_zero_cells;
-            // Bytes that match "0 0 0 0 " before the first that does not.
-            const int same_bytes = differs == 0 ? 8
-                                   : std::endian::native == std::endian::little ? std::countr_zero(differs) / 8
-                                                                                : std::countl_zero(differs) / 8;
-            const std::int32_t cells = std::min(same_bytes / 2, max_cells - taken);
-            cursor += 2 * cells;
-            taken += cells;
-            if (cells < 4) break;
-        }
-        return taken;
-    }
-
-    // Takes four cells written as single digits, "d d d d ", in one eight-byte
-    // step: dense matrices of small weights are mostly such words. Consumes
-    // nothing and returns false when the next eight bytes are anything else.
-    bool take_four_digit_cells(std::int32_t (&digits)[4]) {
-        if constexpr (std::endian::native != std::endian::little) {
-            return false;  // the lanes below assume the first byte is the lowest
-        } else {
-            if (end - cursor < 8) return false;
-            std::uint64_t word = 0;
-            std::memcpy(&word, cursor, sizeof word);
-            constexpr std::uint64_t kDigitBytes = 0x00FF00FF00FF00FF;
-            constexpr std::uint64_t kLaneBit7 = 0x0080008000800080;
-            const std::uint64_t lanes = word & kDigitBytes;
-            // Each 16-bit lane holds one byte, so these sums never carry into the
-            // next lane; bit 7 of a lane shows the byte is at least '0', and at
-            // most '9', exactly for the ten digits.
-            const bool spaces = (word & ~kDigitBytes) == 0x2000200020002000;
-            const bool from_zero = ((lanes + 0x0050005000500050) & kLaneBit7) == kLaneBit7;
-            const bool to_nine = ((lanes + 0x0046004600460046) & kLaneBit7) == 0;
-            if (!(spaces && from_zero && to_nine)) return false;
-            const std::uint64_t values = lanes - 0x0030003000300030;
-            for (int k = 0; k < 4; ++k) digits[k] = static_cast<std::int32_t>((values >> (16 * k)) & 0xFF);
-            cursor += 8;
-            return true;
-        }
+    // Reads on from `position` (bytes consumed, as consumed() counts them),
+    // where the caller has just moved the stream.
+    void restart(std::uint64_t position) {
+        cursor = end = buffer.data();
+        *end = '\0';
+        bytes_read = position;
+        unreadable = false;
+        token.clear();
+        token_start = nullptr;
     }
 
     // Bytes consumed so far, for comparing a count with what the file can hold.
     std::uint64_t consumed() const { return bytes_read - static_cast<std::uint64_t>(end - cursor); }
 
-    // The token behind the last failure, shortened and escaped for a message.
-    std::string shown_token() const {
-        return printable(token) + (token.size() >= kShownToken ? "..." : "");
-    }
+    // The start of the token behind the last failure, raw; at most kShownToken bytes.
+    const std::string& refused_token() const { return token; }
+    static constexpr std::size_t kShownToken = 40;
 
 private:
-    static constexpr std::size_t kShownToken = 40;
     static constexpr std::uint64_t kMagnitudeCap = std::uint64_t{1} << 40;
 
-    static bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
     // Stops growing far past any 32-bit value, so a long run of digits never
     // overflows; such a value is then refused as out of range.
     static void add_digit(std::uint64_t& magnitude, char digit) {
@@ -145,6 +191,18 @@ private:
     static std::int32_t to_int32(bool negative, std::uint64_t magnitude) {
         return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
                                                   : static_cast<std::int64_t>(magnitude));
+    }
+
+    // Consumes up to `max_cells` "0 " cells, eight bytes at a time.
+    std::int32_t take_zero_cells(std::int32_t max_cells) {
+        std::int32_t taken = 0;
+        while (taken < max_cells && end - cursor >= 8) {
+            const std::int32_t cells = std::min(leading_zero_cells(load_word(cursor)), max_cells - taken);
+            cursor += 2 * cells;
+            taken += cells;
+            if (cells < 4) break;
+        }
+        return taken;
     }
 
     // The general case: a token that straddles two chunks, or one that is refused.
@@ -166,7 +224,7 @@ private:
             if (cursor < end || !refill()) break;
         }
         if (!any_digit || (cursor < end && !is_space(*cursor))) {
-            take_rest_of_token();
+            take_shown_rest_of_token();
             return Status::not_integer;
         }
         if (magnitude > magnitude_limit(negative)) {
@@ -179,17 +237,18 @@ private:
     }
 
     // Tokens rarely straddle two chunks; when one does, its first part is kept.
+    // A failed read ends the input, and the step that met it says so.
     bool refill() {
         keep_token_part();
         stream.read(buffer.data(), static_cast<std::streamsize>(chunk_bytes));
         const auto count = static_cast<std::size_t>(stream.gcount());
-        if (stream.bad()) throw std::runtime_error("Cannot read file: " + shown_file_name(filename));
+        unreadable = unreadable || stream.bad();
         bytes_read += count;
         cursor = buffer.data();
         end = cursor + count;
         *end = '\0';  // the sentinel: neither a digit nor whitespace
         token_start = cursor;
-        return count > 0;
+        return count > 0 && !unreadable;
     }
 
     void keep_token_part() {
@@ -208,21 +267,29 @@ private:
         }
     }
 
-    void take_rest_of_token() {
+    // A refused token is read no further than a message shows it, so an
+    // endless one (/dev/zero) is refused at once.
+    void take_shown_rest_of_token() {
         for (;;) {
-            while (cursor < end && !is_space(*cursor)) ++cursor;
-            if (cursor < end || !refill()) break;
+            if (token.size() + static_cast<std::size_t>(cursor - token_start) >= kShownToken) break;
+            if (cursor == end) {
+                if (!refill()) break;
+            } else if (is_space(*cursor)) {
+                break;
+            } else {
+                ++cursor;
+            }
         }
         keep_token_part();
     }
 
     std::istream& stream;
-    const std::string& filename;
     std::size_t chunk_bytes;
     std::vector<char> buffer;  // chunk_bytes of data and the sentinel
     char* cursor;
     char* end;
     std::uint64_t bytes_read = 0;
+    bool unreadable = false;
     std::string token;
     const char* token_start = nullptr;  // where the current token starts in the buffer
 };

@@ -1,6 +1,7 @@
 // Matrix files that cannot be loaded or saved: each failure has its exact
 // exception and message, and a failed load leaves the record exactly as it was.
 #include "matrix_file_reader.h"
+#include "stream_inputs.h"
 #include "test_support.h"
 
 #include <filesystem>
@@ -96,6 +97,38 @@ INSTANTIATE_TEST_SUITE_P(Counts, NegativeNodeCount,
                          ::testing::Values(NegativeCountCase{{"MinusOne"}, "-1\n"},
                                            NegativeCountCase{{"Smallest"}, "-2147483648 0 0 0"}),
                          case_name<NegativeCountCase>);
+
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string result;
+    for (std::size_t k = 0; k < times; ++k) result += text;
+    return result;
+}
+
+struct EndlessCase : NamedCase {
+    std::string head;
+    char fill;
+    std::string problem;
+};
+
+class EndlessToken : public ::testing::TestWithParam<EndlessCase> {};
+
+// Only the token's start shows in the message, so nothing after it is read:
+// the first chunk settles it, however long the input.
+TEST_P(EndlessToken, IsRefusedWithinTheFirstChunk) {
+    UnsizedInput source(GetParam().head, true, GetParam().fill);
+    std::istream input(&source);
+    const std::string message =
+        thrown_message<std::invalid_argument>([&] { read_graph_from_stream(input, "endless"); });
+    EXPECT_NE(message.find(GetParam().problem), std::string::npos) << message;
+    EXPECT_LE(source.served(), matrix_file::kChunkBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, EndlessToken,
+    ::testing::Values(EndlessCase{{"NulBytesAsDevZero"}, "", '\0', "node count \"" + repeated("\\x00", 40) + "...\" is not"},
+                      EndlessCase{{"LettersInACell"}, "2\n0 1 ", 'x', "cell (row 1, column 0) is \"" + std::string(40, 'x') + "...\""},
+                      EndlessCase{{"DigitsThenLetters"}, "2\n0 1 12", 'x', "cell (row 1, column 0) is \"12" + std::string(38, 'x') + "...\""}),
+    case_name<EndlessCase>);
 
 class MatrixFileAccess : public TempDirTest {};
 

@@ -2,6 +2,7 @@
 // of the same cells gives the record the matrix constructor gives, and a load
 // replaces whatever graph the record held.
 #include "matrix_file_reader.h"
+#include "stream_inputs.h"
 #include "test_support.h"
 
 #include <sstream>
@@ -34,6 +35,18 @@ TEST_P(MatrixFileReader, ReadsTheSameFromAStreamInChunksOfAnySize) {
         SCOPED_TRACE("chunks of " + std::to_string(chunk_bytes) + " bytes");
         std::istringstream stream(GetParam().bytes);
         EXPECT_EQ(record_of(read_graph_from_stream(stream, "graph.txt", chunk_bytes)), expected);
+    }
+}
+
+// A pipe cannot tell its size, and procfs, sysfs and some FUSE files say 0:
+// neither may refuse a file by its size.
+TEST_P(MatrixFileReader, ReadsTheSameWhenTheSizeIsUnknownOrReadsAsZero) {
+    const Record expected = record_of(Graph(GetParam().matrix));
+    UnsizedInput unsized(GetParam().bytes);
+    SizeZeroInput size_zero(GetParam().bytes);
+    for (std::streambuf* source : {static_cast<std::streambuf*>(&unsized), static_cast<std::streambuf*>(&size_zero)}) {
+        std::istream input(source);
+        EXPECT_EQ(record_of(read_graph_from_stream(input, "graph.txt")), expected);
     }
 }
 
@@ -73,6 +86,33 @@ INSTANTIATE_TEST_SUITE_P(
         // The arc 1 -> 0 is renumbered as for the matrix.
         ReadCase{{"Renumbered"}, "2\n0 0\n7 0", {{0, 0}, {7, 0}}}),
     case_name<ReadCase>);
+
+// The matrix text of `matrix`, each cell followed by one space.
+std::string matrix_text(const AdjacencyMatrix& matrix) {
+    std::string text = std::to_string(matrix.size()) + "\n";
+    for (const IndexList& row : matrix) {
+        for (const std::int32_t cell : row) text += std::to_string(cell) + " ";
+        text += "\n";
+    }
+    return text;
+}
+
+class LargeMatrixFile : public TempDirTest, public ::testing::WithParamInterface<double> {};
+
+// Larger than a chunk: the reader samples the first chunk and then counts the
+// arcs of a dense file before reading it again, but reads a sparse one once.
+TEST_P(LargeMatrixFile, LoadsTheMatrixRecordWhetherCountedFirstOrNot) {
+    const AdjacencyMatrix matrix = random_matrix(800, GetParam(), false, 11);
+    const std::string text = matrix_text(matrix);
+    ASSERT_GT(text.size(), matrix_file::kChunkBytes);
+    const Record expected = record_of(Graph(matrix));
+    EXPECT_EQ(record_of(Graph(write_file("graph.txt", text))), expected);
+    UnsizedInput unsized(text);
+    std::istream input(&unsized);
+    EXPECT_EQ(record_of(read_graph_from_stream(input, "graph.txt")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, LargeMatrixFile, ::testing::Values(0.01, 0.5));
 
 class LoadIntoHeldGraph : public TempDirTest {};
 

@@ -1,6 +1,7 @@
-// The matrix file tokenizer's eight-byte step for four single-digit cells: it
-// must take exactly the words that cell-by-cell reading would take as four
-// one-digit cells, each followed by one space, and leave every other word alone.
+// The matrix file tokenizer's eight-byte steps: the word predicates must take
+// exactly the words that cell-by-cell reading would take as four one-digit
+// cells or as "0 " cells, and a step must never take more cells than asked
+// nor hand over other values than the cells hold.
 #include "matrix_file_scanner.h"
 
 #include <gtest/gtest.h>
@@ -11,47 +12,82 @@
 namespace quenlith::test {
 namespace {
 
-using matrix_file::MatrixFileScanner;
+using namespace matrix_file;
 
-TEST(FourDigitCells, TakesExactlyDigitsEachFollowedByOneSpace) {
+TEST(FourDigitCells, AreExactlyDigitsEachFollowedByOneSpace) {
     const std::string word = "1 2 3 4 ";
-    const std::string name = "cells.txt";
     for (std::size_t position = 0; position < word.size(); ++position) {
         for (int byte = 0; byte < 256; ++byte) {
             SCOPED_TRACE("byte " + std::to_string(byte) + " at " + std::to_string(position));
             std::string cells = word;
             cells[position] = static_cast<char>(byte);
-            const std::string text = "0 " + cells + "9";
-            std::istringstream stream(text);
-            MatrixFileScanner scanner(stream, name, static_cast<std::int64_t>(text.size()));
-            std::int32_t count = -1;  // reads the first chunk and stops before the word
-            ASSERT_EQ(scanner.next_integer(count), MatrixFileScanner::Status::integer);
-
-            std::int32_t digits[4] = {-1, -1, -1, -1};
             const bool is_digit = byte >= '0' && byte <= '9';
-            if (position % 2 == 0 ? is_digit : byte == ' ') {
-                ASSERT_TRUE(scanner.take_four_digit_cells(digits));
-                for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(digits[k], cells[2 * k] - '0');
-                EXPECT_EQ(scanner.consumed(), 10u);
-            } else {
-                ASSERT_FALSE(scanner.take_four_digit_cells(digits));
-                EXPECT_EQ(scanner.consumed(), 2u);
+            const std::uint64_t loaded = load_word(cells.data());
+            ASSERT_EQ(is_four_digit_cells(loaded), position % 2 == 0 ? is_digit : byte == ' ');
+            if (!is_four_digit_cells(loaded)) continue;
+            std::int32_t values[4] = {-1, -1, -1, -1};
+            four_digit_values(loaded, values);
+            int nonzero = 0;
+            for (std::size_t k = 0; k < 4; ++k) {
+                EXPECT_EQ(values[k], cells[2 * k] - '0');
+                nonzero += values[k] != 0;
             }
+            EXPECT_EQ(nonzero_digit_cells(loaded), nonzero);
         }
     }
 }
 
-// Fewer than eight bytes left in the chunk: the cells are read one by one.
-TEST(FourDigitCells, NeedsTheWholeWordInTheBuffer) {
-    const std::string text = "0 1 2 3 4";
-    const std::string name = "cells.txt";
-    std::istringstream stream(text);
-    MatrixFileScanner scanner(stream, name, static_cast<std::int64_t>(text.size()));
-    std::int32_t value = -1;
-    ASSERT_EQ(scanner.next_integer(value), MatrixFileScanner::Status::integer);
-    std::int32_t digits[4];
-    EXPECT_FALSE(scanner.take_four_digit_cells(digits));
-    EXPECT_EQ(scanner.consumed(), 2u);
+TEST(ZeroCells, AreCountedUpToTheFirstOtherByte) {
+    for (const auto& [text, cells] : {std::pair{"0 0 0 0 ", 4}, {"0 0 0 00", 3}, {"0 0 5 0 ", 2}, {"0\t0 0 0 ", 0},
+                                      {"00 0 0 0", 0}, {"0 -0 0 0", 1}}) {
+        EXPECT_EQ(leading_zero_cells(load_word(text)), cells) << text;
+    }
+}
+
+// What a step handed over, in order: each cell as "column=value".
+struct CellRecorder {
+    std::string cells;
+    void add_cell(std::int32_t column, std::int32_t value) {
+        cells += std::to_string(column) + "=" + std::to_string(value) + " ";
+    }
+    void add_four_digit_cells(std::int32_t column, std::uint64_t word) {
+        std::int32_t values[4];
+        four_digit_values(word, values);
+        for (int k = 0; k < 4; ++k) add_cell(column + k, values[k]);
+    }
+};
+
+struct StepCase {
+    std::string text;  // a count, then the cells from column 10 on
+    std::int32_t max_cells;
+    std::int32_t cells;
+    std::string handed;
+};
+
+TEST(ScannerStep, TakesWhatItMayAndNoMore) {
+    for (const StepCase& row : {
+             StepCase{"9 1 2 3 4 5", 4, 4, "10=1 11=2 12=3 13=4 "},
+             StepCase{"9 1 2 3 4 5", 3, 1, "10=1 "},  // fewer cells left in the row
+             StepCase{"9 1 2 3 4", 4, 1, "10=1 "},    // fewer than eight bytes left
+             StepCase{"9 1 2 3 4 5 6 7 8 9", 9, 8, "10=1 11=2 12=3 13=4 14=5 15=6 16=7 17=8 "},
+             StepCase{"9 1 2 3 4 0 0 0 0 9 1 2", 9, 4, "10=1 11=2 12=3 13=4 "},  // a zero word ends the run
+             StepCase{"9 0 0 0 0 0 0 0 0 0 7 1 2 3", 10, 9, ""},
+             StepCase{"9 0 0 0 0 0 0 0 0 0 7 1 2 3", 6, 6, ""},
+             StepCase{"9 0 0 0 0 0 0 0 0 0 7 1 2 3", 2, 2, ""},
+             StepCase{"9 0 0 3 0 0 0 0 0 0 7 1 2 3", 6, 4, "10=0 11=0 12=3 13=0 "},
+             StepCase{"9 10 0 0 0 0 0 0 0 0 0", 6, 1, "10=10 "},
+         }) {
+        SCOPED_TRACE(row.text + ", at most " + std::to_string(row.max_cells));
+        std::istringstream stream(row.text);
+        MatrixFileScanner scanner(stream, static_cast<std::int64_t>(row.text.size()));
+        std::int32_t count = -1;
+        ASSERT_EQ(scanner.next_integer(count), MatrixFileScanner::Status::integer);
+        CellRecorder recorder;
+        const MatrixFileScanner::Taken taken = scanner.take_cells(10, row.max_cells, recorder);
+        EXPECT_EQ(taken.status, MatrixFileScanner::Status::integer);
+        EXPECT_EQ(taken.cells, row.cells);
+        EXPECT_EQ(recorder.cells, row.handed);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+# Files that are not what a matrix file usually is: a device without end, a
+# pipe. Each load runs in a child process, so a reader that never stops fails
+# the test by its time limit instead of stalling the whole suite.
+import os
+import subprocess
+import sys
+
+import pytest
+
+from quenlith import Graph
+from support import observe, run_python
+
+pytestmark = pytest.mark.skipif(os.name != "posix", reason="needs POSIX devices and pipes")
+
+
+def test_an_endless_device_is_refused_at_once():
+    script = "import quenlith\ntry:\n    quenlith.Graph('/dev/zero')\nexcept ValueError as error:\n    print(error)"
+    finished = run_python(script)
+    assert finished.returncode == 0, finished.stderr
+    shown = "\\x00" * 40 + "..."
+    assert finished.stdout.decode() == f'Invalid matrix file "/dev/zero": the node count "{shown}" is not an integer\n'
+
+
+def test_a_pipe_loads_like_the_file(tmp_path):
+    text = b"3\n0 -7 0 \n2 0 3 \n0 4 5 "
+    pipe = tmp_path / "pipe"
+    os.mkfifo(pipe)
+    # Another process writes: the load holds the interpreter lock while it waits.
+    write = "import sys; open(sys.argv[1], 'wb').write(sys.argv[2].encode())"
+    writer = subprocess.Popen([sys.executable, "-I", "-c", write, str(pipe), text.decode()])
+    try:
+        loaded = Graph(str(pipe))
+    finally:
+        writer.wait(timeout=60)
+    (tmp_path / "graph.txt").write_bytes(text)
+    assert observe(loaded, tmp_path) == observe(Graph(str(tmp_path / "graph.txt")), tmp_path)
