@@ -20,7 +20,7 @@ namespace {
 
 using namespace quenlith;
 
-constexpr std::int32_t kMaxNodes = 16;
+constexpr std::int32_t kMaxNodes = 12;
 constexpr std::int32_t kUnreached = std::numeric_limits<std::int32_t>::max();
 
 class ByteReader {
