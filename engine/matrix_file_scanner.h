@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <istream>
@@ -82,9 +83,11 @@ inline void four_digit_values(std::uint64_t word, std::int32_t (&values)[4]) {
 }
 
 // How many of the four cells of such a word are not 0: bit 7 of a lane shows
-// its byte is at least '1'.
+// its byte is at least '1', and the multiplication adds the four lanes into
+// the top one (a popcount would be a library call on baseline x86-64).
 inline int nonzero_digit_cells(std::uint64_t word) {
-    return std::popcount(((word & 0x00FF00FF00FF00FF) + 0x004F004F004F004F) & 0x0080008000800080);
+    const std::uint64_t nonzero = (((word & 0x00FF00FF00FF00FF) + 0x004F004F004F004F) & 0x0080008000800080) >> 7;
+    return static_cast<int>((nonzero * 0x0001000100010001) >> 48);
 }
 
 class MatrixFileScanner {
@@ -113,18 +116,17 @@ public:
     template <typename Sink>
     Taken take_cells(std::int32_t column, std::int32_t max_cells, Sink& sink) {
         if (end - cursor >= 8) {
-            std::uint64_t word = load_word(cursor);
-            if (word == kFourZeroCells) return {Status::integer, take_zero_cells(max_cells)};
-            std::int32_t taken = 0;
-            // A zero word ends the run: the zero-run step skips it faster.
-            while (max_cells - taken >= 4 && word != kFourZeroCells && is_four_digit_cells(word)) {
-                sink.add_four_digit_cells(column + taken, word);
-                cursor += 8;
-                taken += 4;
-                if (end - cursor < 8) break;
-                word = load_word(cursor);
+            if (load_word(cursor) == kFourZeroCells) return {Status::integer, take_zero_cells(max_cells)};
+            // As many whole words as the row and the buffer hold; a zero word
+            // ends the run, since the zero-run step skips those faster.
+            const char* const first = cursor;
+            const char* const last = first + 8 * std::min<std::ptrdiff_t>(max_cells / 4, (end - first) / 8);
+            for (; cursor != last; cursor += 8) {
+                const std::uint64_t word = load_word(cursor);
+                if (word == kFourZeroCells || !is_four_digit_cells(word)) break;
+                sink.add_four_digit_cells(column + static_cast<std::int32_t>((cursor - first) / 2), word);
             }
-            if (taken > 0) return {Status::integer, taken};
+            if (cursor != first) return {Status::integer, static_cast<std::int32_t>((cursor - first) / 2)};
         }
         std::int32_t value = 0;
         const Status status = next_integer(value);
@@ -196,6 +198,12 @@ private:
     // Consumes up to `max_cells` "0 " cells, eight bytes at a time.
     std::int32_t take_zero_cells(std::int32_t max_cells) {
         std::int32_t taken = 0;
+        // Two words a turn while the run is long, as in a sparse matrix.
+        while (max_cells - taken >= 8 && end - cursor >= 16 && load_word(cursor) == kFourZeroCells &&
+               load_word(cursor + 8) == kFourZeroCells) {
+            cursor += 16;
+            taken += 8;
+        }
         while (taken < max_cells && end - cursor >= 8) {
             const std::int32_t cells = std::min(leading_zero_cells(load_word(cursor)), max_cells - taken);
             cursor += 2 * cells;
