@@ -1,6 +1,6 @@
 // Writing a whole file so that a failure never leaves it half written: the
 // new content goes to a fresh file in the target's folder, which is renamed
-// over the target only after every write, the flush to disk and the close
+// over the target only after every write, the flush and the close
 // have succeeded. Targets that cannot be renamed over (devices, FIFOs) are
 // written in place.
 #pragma once
@@ -14,12 +14,6 @@
 #include <streambuf>
 #include <string>
 #include <system_error>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace quenlith {
 
@@ -95,25 +89,22 @@ public:
     bool is_open() const { return file != nullptr; }
     std::FILE* stream() const { return file; }
 
-    // Flushes to the disk, where a full or failing one may report only now, and closes.
+    // Flushes and closes, where a full disk reports what the writes did not.
+    // Not synced to the disk: a save costs what numpy's and Python's own file
+    // writes cost, and durability across a power cut is the system's.
     bool close() {
         bool ok = std::fflush(file) == 0;
-#ifdef _WIN32
-        ok = ::_commit(::_fileno(file)) == 0 && ok;
-#else
-        ok = ::fsync(::fileno(file)) == 0 && ok;
-#endif
         ok = std::fclose(file) == 0 && ok;
         file = nullptr;
         return ok;
     }
 
     // Renames the closed file over `target`; on success the file is kept.
-    bool rename_over(const fs::path& target) {
+    std::error_code rename_over(const fs::path& target) {
         std::error_code error;
         fs::rename(path, target, error);
         kept = !error;
-        return kept;
+        return error;
     }
 
     fs::path path;
@@ -136,8 +127,9 @@ inline FileWriteOutcome write_in_place(const fs::path& path, const ContentWriter
 // Writes a whole file at `path`. A regular file, or a path to none yet, is
 // replaced at once or not at all: on failure it is exactly as it was, and
 // nothing else is left behind. A link is followed and stays; an existing
-// file keeps its permission bits. Anything else (a device, a FIFO, or a
-// folder where no new file can be made) is written in place.
+// file keeps its permission bits. Anything else (a device, a FIFO, a file
+// in a folder where no new file can be made, a file mounted on its own) is
+// written in place.
 inline FileWriteOutcome replace_file(const std::filesystem::path& path, const ContentWriter& write) {
     namespace fs = std::filesystem;
     using namespace file_replacement;
@@ -160,7 +152,14 @@ inline FileWriteOutcome replace_file(const std::filesystem::path& path, const Co
         fs::permissions(fresh.path, status.permissions(), fs::perm_options::replace, error);
         ok = !error;
     }
-    return ok && fresh.rename_over(target) ? FileWriteOutcome::written : FileWriteOutcome::not_written;
+    if (!ok) return FileWriteOutcome::not_written;
+    const std::error_code renamed = fresh.rename_over(target);
+    if (!renamed) return FileWriteOutcome::written;
+    // A file mounted on its own (as containers mount configuration files) cannot be renamed over.
+    if (renamed == std::errc::device_or_resource_busy || renamed == std::errc::cross_device_link) {
+        return write_in_place(path, write);
+    }
+    return FileWriteOutcome::not_written;
 }
 
 }  // namespace quenlith

@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,6 +211,19 @@ TEST_F(MatrixFileSave, FifoIsWrittenInPlace) {
     reader.join();
     EXPECT_EQ(received, saved_text());
     EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// Containers mount configuration files one by one; nothing can be renamed over them.
+TEST_F(MatrixFileSave, FileMountedOnItsOwnIsWrittenInPlace) {
+    const std::string mounted = write_file("mounted.txt", kOldText);
+    const std::string file = write_file("graph.txt", "");
+    if (::mount(mounted.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "no bind mounts here";
+    }
+    EXPECT_NO_THROW(saved_graph().save_to_file(file));
+    ::umount(file.c_str());
+    EXPECT_EQ(read_file(mounted), saved_text());
+    EXPECT_EQ(listing(), (std::set<std::string>{"graph.txt", "mounted.txt"}));
 }
 
 // Permissions do not stop root, so these run only for other users.

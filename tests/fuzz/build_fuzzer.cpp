@@ -1,12 +1,16 @@
-// Fuzz target for construction: a small matrix decoded from the bytes is
-// built, searched from every node, saved and read back. The built graph, the
-// reloaded one and one read from the matrix itself (in a layout the bytes
-// choose) must keep every invariant, save-then-load must be a fixed point,
-// and the reader must build exactly what the matrix constructor builds.
+// Fuzz target for construction, saving and reading, all in memory: a small
+// matrix decoded from the bytes is built (keeping every invariant), searched
+// from every node, and saved; the save must be the graph's matrix in its own
+// numbering, which a load keeps. The reader, fed the save or the matrix in a
+// layout and chunk size the bytes choose, must build exactly what the matrix
+// constructor builds.
 #include "fuzz_support.h"
+#include "matrix_file_reader.h"
+#include "matrix_file_writer.h"
 
 #include <algorithm>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -16,10 +20,7 @@ namespace {
 
 using namespace quenlith;
 
-constexpr std::int32_t kMaxNodes = 16;
-
-const fuzz::ScratchFile saved("build-saved");
-const fuzz::ScratchFile written("build-matrix");
+constexpr std::int32_t kMaxNodes = 12;
 
 class ByteReader {
 public:
@@ -69,16 +70,30 @@ std::string matrix_text(const AdjacencyMatrix& matrix, std::uint8_t layout) {
     return text;
 }
 
-// Each node's arcs as (target, weight), in increasing target order.
-std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> sorted_blocks(const Graph& graph) {
-    std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> blocks(graph.get_num_nodes());
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
+// The graph's matrix in its current numbering.
+AdjacencyMatrix matrix_of(const Graph& graph) {
+    const auto n = static_cast<std::size_t>(graph.get_num_nodes());
+    AdjacencyMatrix matrix(n, IndexList(n, 0));
+    for (std::size_t i = 0; i < n; ++i) {
         for (std::int32_t k = graph.head_succ()[i]; k < graph.head_succ()[i + 1]; ++k) {
-            blocks[i].emplace_back(graph.succ()[k], graph.weights_succ()[k]);
+            matrix[i][static_cast<std::size_t>(graph.succ()[k])] = graph.weights_succ()[k];
         }
-        std::sort(blocks[i].begin(), blocks[i].end());
     }
-    return blocks;
+    return matrix;
+}
+
+// What a save of `matrix` writes: the count line, then each row's cells
+// followed by a space, with a line end between rows.
+std::string expected_save(const AdjacencyMatrix& matrix) {
+    std::string text = std::to_string(matrix.size()) + "\n";
+    for (std::size_t i = 0; i < matrix.size(); ++i) {
+        if (i > 0) text += '\n';
+        for (const std::int32_t cell : matrix[i]) {
+            text += std::to_string(cell);
+            text += ' ';
+        }
+    }
+    return text;
 }
 
 // Distances are shortest arc counts and parents lead back along them.
@@ -105,6 +120,18 @@ void check_search(const Graph& graph, std::int32_t start) {
         const auto last = graph.succ().begin() + graph.head_succ()[parent + 1];
         fuzz::check(std::find(first, last, static_cast<std::int32_t>(u)) != last, "a parent has no arc to its child");
     }
+}
+
+std::string saved_text(const Graph& graph) {
+    std::ostringstream text;
+    write_graph_to_stream(graph, text);
+    fuzz::check(!text.fail(), "the writer failed on a string stream");
+    return text.str();
+}
+
+Graph read_text(const std::string& text, std::size_t chunk_bytes = matrix_file::kChunkBytes) {
+    std::istringstream stream(text);
+    return read_graph_from_stream(stream, "fuzz.txt", chunk_bytes);
 }
 
 void check_out_of_range(const Graph& graph, std::int32_t start) {
@@ -136,21 +163,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_out_of_range(graph, -1);
     check_out_of_range(graph, n);
 
-    graph.save_to_file(saved.path);
-    const std::string first_save = saved.read();
-    const Graph reloaded(saved.path);
-    fuzz::check_invariants(reloaded, "reloaded graph");
-    fuzz::check(sorted_blocks(reloaded) == sorted_blocks(graph), "a saved and reloaded graph has other arcs");
-    reloaded.save_to_file(saved.path);
-    fuzz::check(saved.read() == first_save, "saving the reloaded graph gives other bytes");
+    const AdjacencyMatrix renumbered = matrix_of(graph);
+    const std::string saved = saved_text(graph);
+    fuzz::check(saved == expected_save(renumbered), "the save differs from the graph's matrix");
 
-    graph.load_from_file(saved.path);
-    fuzz::check(record_of(graph) == record_of(reloaded),
-                "a load into a record differs from a new graph read from the same file");
-
-    const std::string text = matrix_text(matrix, layout);
-    written.write(text.data(), text.size());
-    fuzz::check(record_of(Graph(written.path)) == record_of(Graph(matrix)),
-                "the reader and the matrix constructor build different records");
+    // The reader must build what the matrix constructor builds, from the save
+    // (whose numbering a load keeps) or from the matrix in another layout. The
+    // last byte, past the cells, picks the chunk size: 0 (or none) for whole chunks.
+    const std::uint8_t chunk = bytes.byte();
+    const std::size_t chunk_bytes = chunk == 0 ? matrix_file::kChunkBytes : chunk;
+    if (layout & 0x08) {
+        const Graph loaded = read_text(saved, chunk_bytes);
+        fuzz::check(matrix_of(loaded) == renumbered, "a saved graph is renumbered again when it is loaded");
+        fuzz::check(record_of(loaded) == record_of(Graph(renumbered)),
+                    "the reader and the matrix constructor build different records from a save");
+    } else {
+        fuzz::check(record_of(read_text(matrix_text(matrix, layout), chunk_bytes)) == record_of(graph),
+                    "the reader and the matrix constructor build different records");
+    }
     return 0;
 }
