@@ -17,11 +17,11 @@ check_wheel_identifiers = printed=$$($(VENV)/bin/cibuildwheel --print-build-iden
 	{ echo "cibuildwheel would build on $(1): $$printed; meant: $(WHEEL_IDENTIFIERS_$(1))" >&2; exit 1; }; \
 	echo "cibuildwheel on $(1): $$printed"
 
-# The wheel's compiler. With gcc, the system's libstdc++ and glibc hold the
-# wheel at this machine's own manylinux tag (2_34 on Debian 12). zig's clang,
-# from PyPI, targets glibc 2.17 on any x86-64 and links LLVM's libc++ into
-# the module: manylinux_2_17. `make dist WHEEL_COMPILER=zig`.
-WHEEL_COMPILER ?= gcc
+# The wheel's compiler. zig's clang, from PyPI, targets glibc 2.17 on any
+# x86-64 and links LLVM's libc++ into the module: manylinux_2_17. With
+# `make dist WHEEL_COMPILER=gcc`, the system's libstdc++ and glibc hold the
+# wheel at this machine's own tag (manylinux_2_34 on Debian 12).
+WHEEL_COMPILER ?= zig
 ZIG := $(abspath $(VENV))/lib/python3.13/site-packages/ziglang/zig
 ZIG_TARGET := -target x86_64-linux-gnu.2.17 -mcpu=baseline
 wheel_compiler_env_gcc :=
