@@ -8,7 +8,6 @@ import re
 import sys
 
 import quenlith
-
 from bench.inputs import Case, matrix_array
 
 # The call probed -> its input, made from the case and the matrix file before the measure starts.

@@ -7,10 +7,11 @@ from dataclasses import dataclass
 import igraph
 import networkx
 import numpy
-import quenlith
 import rustworkx
 import scipy.sparse
 import scipy.sparse.csgraph
+
+import quenlith
 
 # quenlith's distance of a node that the search cannot reach: node 1 of two nodes and no arcs.
 UNREACHED = quenlith.Graph([[0, 0], [0, 0]]).bfs(0)[0][1]

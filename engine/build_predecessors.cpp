@@ -14,8 +14,8 @@ namespace {
 
 // Consecutive targets whose arcs are placed together.
 struct Bands {
-    IndexList first_target;  // one entry per band, then n
-    IndexList band_of;       // band of each target
+    IndexList first_target;         // one entry per band, then n
+    IndexList band_of;              // band of each target
     std::uint32_t offset_bits = 0;  // bits for a target's offset in its band
 };
 
@@ -50,12 +50,12 @@ Bands bands_of(const IndexList& in_degrees, std::size_t budget, std::uint32_t of
 // reload the loop bounds after every arc.
 struct Placement {
     std::size_t num_nodes;
-    const std::int32_t* row_start;  // HeadSucc
-    const std::int32_t* targets;    // Succ
+    const std::int32_t* row_start;    // HeadSucc
+    const std::int32_t* targets;      // Succ
     const std::int32_t* arc_weights;  // WeightsSucc
-    std::int32_t* slot_end;  // HeadPred: each block's end, lowered to its start
-    std::int32_t* sources;   // Pred
-    std::int32_t* weights;   // WeightsPred
+    std::int32_t* slot_end;           // HeadPred: each block's end, lowered to its start
+    std::int32_t* sources;            // Pred
+    std::int32_t* weights;            // WeightsPred
 };
 
 // Every arc straight to its slot, in the successor index's order.
@@ -145,8 +145,8 @@ void Graph::build_predecessors() {
     HeadPred[n] = running;
     Pred.resize(m);
     WeightsPred.resize(m);
-    const Placement placement{n,           HeadSucc.data(), Succ.data(),       WeightsSucc.data(),
-                              HeadPred.data(), Pred.data(),  WeightsPred.data()};
+    const Placement placement{n,           HeadSucc.data(),   Succ.data(), WeightsSucc.data(), HeadPred.data(),
+                              Pred.data(), WeightsPred.data()};
 
     // A source and a target's offset in its band share one 32-bit entry.
     const auto source_bits = static_cast<std::uint32_t>(std::bit_width(std::max<std::size_t>(n, 2) - 1));

@@ -20,7 +20,8 @@ inline std::filesystem::path matrix_file_path(const std::string& filename) {
     // Read as UTF-8, so a non-ASCII name opens the same file on Windows (whose
     // narrow file names use the ANSI code page) as on POSIX (bytes unchanged).
     try {
-        return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(filename.data()), filename.size()));
+        return std::filesystem::path(
+            std::u8string_view(reinterpret_cast<const char8_t*>(filename.data()), filename.size()));
     } catch (const std::exception&) {  // not UTF-8 where the platform needs it
         throw std::runtime_error("Cannot open file: " + shown_file_name(filename));
     }

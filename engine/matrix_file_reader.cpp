@@ -1,8 +1,8 @@
 // load_from_file and the file-name constructor: a strict reader of the matrix
 // text format. The new graph is built aside and moved in only when it is
 // complete, so a failed load leaves the record exactly as it was.
-#include "file_name.h"
 #include "matrix_file_reader.h"
+#include "file_name.h"
 #include "message_text.h"
 
 #include <filesystem>
@@ -139,8 +139,7 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
         case Status::integer: break;
         case Status::unreadable: throw unreadable(filename);
         case Status::end_of_file: refuse(filename, "the file holds no node count");
-        case Status::not_integer:
-            refuse(filename, "the node count \"" + shown_token(scanner) + "\" is not an integer");
+        case Status::not_integer: refuse(filename, "the node count \"" + shown_token(scanner) + "\" is not an integer");
         case Status::out_of_range:
             refuse(filename, "the node count " + shown_token(scanner) + " is outside the 32-bit signed range");
     }
@@ -153,7 +152,8 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
     const std::uint64_t cells_start = scanner.consumed();
     if (size >= 0 && cells > 0) {
         const std::uint64_t needed = static_cast<std::uint64_t>(cells) * 2 - 1;
-        const std::uint64_t available = static_cast<std::uint64_t>(size) - std::min<std::uint64_t>(cells_start, static_cast<std::uint64_t>(size));
+        const std::uint64_t available =
+            static_cast<std::uint64_t>(size) - std::min<std::uint64_t>(cells_start, static_cast<std::uint64_t>(size));
         if (needed > available) {
             refuse(filename, "the node count " + std::to_string(n) + " needs " + std::to_string(cells) +
                                  " cells (at least " + std::to_string(needed) + " bytes), but only " +

@@ -105,8 +105,7 @@ public:
     MatrixFileScanner(std::istream& input, std::int64_t file_size, std::size_t max_chunk_bytes = kChunkBytes)
         : stream(input),
           chunk_bytes(std::max<std::size_t>(
-              1, file_size < 0 ? max_chunk_bytes
-                               : std::min(max_chunk_bytes, static_cast<std::size_t>(file_size) + 1))),
+              1, file_size < 0 ? max_chunk_bytes : std::min(max_chunk_bytes, static_cast<std::size_t>(file_size) + 1))),
           buffer(chunk_bytes + 1), cursor(buffer.data()), end(buffer.data()) {}
 
     // Takes one or more of the next `max_cells` (at least one) cells of a row,

@@ -10,10 +10,14 @@ namespace quenlith {
 
 void Graph::print() const {
     const std::pair<const char*, const IndexList*> sections[] = {
-        {"HeadSucc :\n", &HeadSucc},         {"Succ :\n", &Succ},
-        {"WeightsSucc :\n", &WeightsSucc},   {"HeadPred :\n", &HeadPred},
-        {"Pred :\n", &Pred},                 {"WeightsPred :\n", &WeightsPred},
-        {"Demi degre Int :\n", &DemiDegreInt}, {"Demi degre Ext :\n", &DemiDegreExt},
+        {"HeadSucc :\n", &HeadSucc},
+        {"Succ :\n", &Succ},
+        {"WeightsSucc :\n", &WeightsSucc},
+        {"HeadPred :\n", &HeadPred},
+        {"Pred :\n", &Pred},
+        {"WeightsPred :\n", &WeightsPred},
+        {"Demi degre Int :\n", &DemiDegreInt},
+        {"Demi degre Ext :\n", &DemiDegreExt},
     };
     std::size_t entries = 0;
     for (const auto& section : sections) entries += section.second->size();

@@ -30,9 +30,9 @@ struct Cell {
     }
 };
 
-using CellType = std::variant<Cell<std::int8_t>, Cell<std::int16_t>, Cell<std::int32_t>, Cell<std::int64_t>,
-                              Cell<std::uint8_t>, Cell<std::uint16_t>, Cell<std::uint32_t>, Cell<std::uint64_t>,
-                              Cell<std::uint8_t, true>>;
+using CellType =
+    std::variant<Cell<std::int8_t>, Cell<std::int16_t>, Cell<std::int32_t>, Cell<std::int64_t>, Cell<std::uint8_t>,
+                 Cell<std::uint16_t>, Cell<std::uint32_t>, Cell<std::uint64_t>, Cell<std::uint8_t, true>>;
 
 template <typename Signed, typename Unsigned>
 std::optional<CellType> sized_cell(bool is_signed) {
@@ -44,11 +44,13 @@ std::optional<CellType> sized_cell(bool is_signed) {
 inline std::optional<CellType> integer_cell_type(const Py_buffer& view) {
     const char* format = view.format != nullptr ? view.format : "B";
     constexpr bool little = std::endian::native == std::endian::little;
-    if (*format == '@' || *format == '=' || (*format == '<' && little) || ((*format == '>' || *format == '!') && !little)) {
+    if (*format == '@' || *format == '=' || (*format == '<' && little) ||
+        ((*format == '>' || *format == '!') && !little)) {
         ++format;
     }
     if (format[0] == '\0' || format[1] != '\0') return std::nullopt;
-    if (format[0] == '?') return view.itemsize == 1 ? std::optional<CellType>(Cell<std::uint8_t, true>{}) : std::nullopt;
+    if (format[0] == '?')
+        return view.itemsize == 1 ? std::optional<CellType>(Cell<std::uint8_t, true>{}) : std::nullopt;
     const bool is_signed = std::strchr("bhilqn", format[0]) != nullptr;
     if (!is_signed && std::strchr("BHILQN", format[0]) == nullptr) return std::nullopt;
     switch (view.itemsize) {

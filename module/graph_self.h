@@ -24,7 +24,8 @@ public:
         if (graph_type != nullptr && PyObject_TypeCheck(src.ptr(), graph_type->type)) {
             const value_and_holder v_h = reinterpret_cast<instance*>(src.ptr())->get_value_and_holder(graph_type);
             if (!v_h.holder_constructed()) {
-                throw type_error(std::string(Py_TYPE(src.ptr())->tp_name) + ".__init__() was not called on this object");
+                throw type_error(std::string(Py_TYPE(src.ptr())->tp_name) +
+                                 ".__init__() was not called on this object");
             }
         }
         return type_caster_base<quenlith::Graph>::load(src, convert);

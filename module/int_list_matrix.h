@@ -77,7 +77,9 @@ inline bool add_int_row(quenlith::SuccessorBuilder& successors, PyObject* const*
                         const std::uint64_t* marks, PyObject* zero) {
     successors.begin_row();
     bool valid = true;
-    const auto add_unless_zero = [&](Py_ssize_t j) { valid &= cells[j] == zero || add_int_cell(successors, j, cells[j]); };
+    const auto add_unless_zero = [&](Py_ssize_t j) {
+        valid &= cells[j] == zero || add_int_cell(successors, j, cells[j]);
+    };
     const Py_ssize_t groups = n / kGroupCells;
     for_each_marked(reinterpret_cast<const char*>(cells), marks, static_cast<std::size_t>(groups), [&](std::size_t g) {
         const auto first = static_cast<Py_ssize_t>(g) * kGroupCells;
@@ -107,7 +109,9 @@ inline std::optional<quenlith::SuccessorBuilder> read_exact_int_matrix(PyObject*
         PyObject* row = PyList_GET_ITEM(src, i);
         if (!PyList_CheckExact(row) || PyList_GET_SIZE(row) != n) return std::nullopt;
     }
-    const auto row_cells = [src](Py_ssize_t i) { return reinterpret_cast<PyListObject*>(PyList_GET_ITEM(src, i))->ob_item; };
+    const auto row_cells = [src](Py_ssize_t i) {
+        return reinterpret_cast<PyListObject*>(PyList_GET_ITEM(src, i))->ob_item;
+    };
     static PyObject* const zero = PyLong_FromLong(0);  // the interpreter's cached, immortal 0
     const std::size_t row_words = NonZeroGroups::words_for(static_cast<std::size_t>(n / kGroupCells));
     NonZeroGroups groups(row_words * static_cast<std::size_t>(n));
@@ -121,11 +125,13 @@ inline std::optional<quenlith::SuccessorBuilder> read_exact_int_matrix(PyObject*
         return successors;
     }
     for (Py_ssize_t i = 1; i < n; ++i) {
-        arcs += static_cast<std::size_t>(count_not_zero(row_cells(i), n, zero, groups.row(static_cast<std::size_t>(i) * row_words)));
+        arcs += static_cast<std::size_t>(
+            count_not_zero(row_cells(i), n, zero, groups.row(static_cast<std::size_t>(i) * row_words)));
     }
     successors.expect_arcs(arcs);
     for (Py_ssize_t i = 0; i < n; ++i) {
-        if (!add_int_row(successors, row_cells(i), n, groups.row(static_cast<std::size_t>(i) * row_words), zero)) return std::nullopt;
+        if (!add_int_row(successors, row_cells(i), n, groups.row(static_cast<std::size_t>(i) * row_words), zero))
+            return std::nullopt;
     }
     return successors;
 }

@@ -21,7 +21,7 @@ namespace quenlith_module {
 
 struct MatrixArgument {
     std::optional<quenlith::SuccessorBuilder> successors;  // filled by a direct read
-    quenlith::AdjacencyMatrix matrix;                       // filled by the standard conversion
+    quenlith::AdjacencyMatrix matrix;                      // filled by the standard conversion
 
     std::unique_ptr<quenlith::Graph> build() && {
         if (successors) return std::make_unique<quenlith::Graph>(std::move(*successors));

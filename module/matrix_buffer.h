@@ -50,7 +50,8 @@ inline bool is_ndarray(PyObject* object) { return std::strcmp(Py_TYPE(object)->t
 inline bool exports_matrix(PyObject* object) { return is_ndarray(object) || PyMemoryView_Check(object); }
 
 inline bool exports_row(PyObject* object) {
-    return exports_matrix(object) || PyByteArray_CheckExact(object) || std::strcmp(Py_TYPE(object)->tp_name, "array.array") == 0;
+    return exports_matrix(object) || PyByteArray_CheckExact(object) ||
+           std::strcmp(Py_TYPE(object)->tp_name, "array.array") == 0;
 }
 
 // The rows of a two-dimensional export.
@@ -61,7 +62,8 @@ inline bool matrix_rows(PyObject* src, BufferExports& exports, std::vector<CellR
     if (!type || view->shape[0] > quenlith::kMaxCount) return false;
     rows.reserve(static_cast<std::size_t>(view->shape[0]));
     for (Py_ssize_t i = 0; i < view->shape[0]; ++i) {
-        rows.push_back(CellRow{static_cast<const char*>(view->buf) + i * view->strides[0], view->strides[1], view->shape[1], *type});
+        rows.push_back(CellRow{static_cast<const char*>(view->buf) + i * view->strides[0], view->strides[1],
+                               view->shape[1], *type});
     }
     return true;
 }
@@ -98,7 +100,8 @@ inline BufferMatrix read_buffer_matrix(PyObject* src, std::optional<quenlith::Su
     if (!sequence && !exports_matrix(src)) return BufferMatrix::kNotTaken;
     BufferExports exports(sequence ? static_cast<std::size_t>(PySequence_Fast_GET_SIZE(src)) : 1);
     std::vector<CellRow> rows;
-    if (!(sequence ? sequence_rows(src, exports, rows) : matrix_rows(src, exports, rows))) return BufferMatrix::kNotTaken;
+    if (!(sequence ? sequence_rows(src, exports, rows) : matrix_rows(src, exports, rows)))
+        return BufferMatrix::kNotTaken;
     std::vector<std::size_t> first_words;  // where each row's group bits start
     first_words.reserve(rows.size());
     std::size_t words = 0;

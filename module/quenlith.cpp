@@ -43,7 +43,8 @@ PYBIND11_MODULE(quenlith, m) {
         Example:
             >>> graph = Graph()
     )")
-        .def("__init__", &quenlith_module::init_from_matrix, py::detail::is_new_style_constructor(), py::arg("matrix"), R"(
+        .def("__init__", &quenlith_module::init_from_matrix, py::detail::is_new_style_constructor(), py::arg("matrix"),
+             R"(
         Crée un graphe à partir d'une matrice d'adjacence.
         
         Args:

@@ -33,23 +33,23 @@ const AdjacencyMatrix kDiamond = {{0, 1, 1, 0}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, Search,
-    ::testing::Values(
-        SearchCase{{"SingleNode"}, {{0}}, 0, {0}, {-1}},
-        SearchCase{{"TwoCycleFrom0"}, {{0, 1}, {1, 0}}, 0, {0, 1}, {-1, 0}},
-        SearchCase{{"TwoCycleFrom1"}, {{0, 1}, {1, 0}}, 1, {1, 0}, {1, -1}},
-        SearchCase{{"PathFromEnd"}, {{0, 1, 0}, {1, 0, 1}, {0, 1, 0}}, 0, {0, 1, 2}, {-1, 0, 1}},
-        SearchCase{{"PathFromMiddle"}, {{0, 1, 0}, {1, 0, 1}, {0, 1, 0}}, 1, {1, 0, 1}, {1, -1, 1}},
-        // Node 1 leaves the queue before node 2, so it becomes 3's parent.
-        SearchCase{{"FirstOutOfTheQueueIsParent"}, kDiamond, 0, {0, 1, 1, 2}, {-1, 0, 0, 1}},
-        SearchCase{{"WeightsDoNotMatter"},
-                   {{0, 100, 1, 0}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 0}},
-                   0, {0, 1, 1, 2}, {-1, 0, 0, 1}},
-        SearchCase{{"NothingReachable"},
-                   kDiamond, 3,
-                   {kUnreached, kUnreached, kUnreached, 0}, {-1, -1, -1, -1}},
-        // Node 0 after renumbering is the matrix's row 2, the head of the chain.
-        SearchCase{{"RenumberedChain"}, {{0, 0, 0}, {5, 0, 0}, {0, 7, 0}}, 0, {0, 1, 2}, {-1, 0, 1}},
-        SearchCase{{"SelfLoopAtStart"}, {{3, 1}, {0, 0}}, 0, {0, 1}, {-1, 0}}),
+    ::testing::Values(SearchCase{{"SingleNode"}, {{0}}, 0, {0}, {-1}},
+                      SearchCase{{"TwoCycleFrom0"}, {{0, 1}, {1, 0}}, 0, {0, 1}, {-1, 0}},
+                      SearchCase{{"TwoCycleFrom1"}, {{0, 1}, {1, 0}}, 1, {1, 0}, {1, -1}},
+                      SearchCase{{"PathFromEnd"}, {{0, 1, 0}, {1, 0, 1}, {0, 1, 0}}, 0, {0, 1, 2}, {-1, 0, 1}},
+                      SearchCase{{"PathFromMiddle"}, {{0, 1, 0}, {1, 0, 1}, {0, 1, 0}}, 1, {1, 0, 1}, {1, -1, 1}},
+                      // Node 1 leaves the queue before node 2, so it becomes 3's parent.
+                      SearchCase{{"FirstOutOfTheQueueIsParent"}, kDiamond, 0, {0, 1, 1, 2}, {-1, 0, 0, 1}},
+                      SearchCase{{"WeightsDoNotMatter"},
+                                 {{0, 100, 1, 0}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 0}},
+                                 0,
+                                 {0, 1, 1, 2},
+                                 {-1, 0, 0, 1}},
+                      SearchCase{
+                          {"NothingReachable"}, kDiamond, 3, {kUnreached, kUnreached, kUnreached, 0}, {-1, -1, -1, -1}},
+                      // Node 0 after renumbering is the matrix's row 2, the head of the chain.
+                      SearchCase{{"RenumberedChain"}, {{0, 0, 0}, {5, 0, 0}, {0, 7, 0}}, 0, {0, 1, 2}, {-1, 0, 1}},
+                      SearchCase{{"SelfLoopAtStart"}, {{3, 1}, {0, 0}}, 0, {0, 1}, {-1, 0}}),
     case_name<SearchCase>);
 
 struct OutOfRangeCase : NamedCase {

@@ -36,86 +36,85 @@ TEST_P(MatrixConstruction, BuildsTheWholeRecord) {
     expect_invariants(graph);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, MatrixConstruction,
-    ::testing::Values(
-        // Unlike the default record, HeadSucc and HeadPred hold one entry.
-        BuildCase{{"EmptyMatrix"}, {}, {.num_nodes = 0, .head_succ = {0}, .head_pred = {0}}},
-        BuildCase{{"Zeros"},
-                  {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-                  {.num_nodes = 3,
-                   .head_succ = {0, 0, 0, 0},
-                   .head_pred = {0, 0, 0, 0},
-                   .demi_degre_int = {0, 0, 0},
-                   .demi_degre_ext = {0, 0, 0}}},
-        BuildCase{{"TwoCycle"},
-                  {{0, 1}, {1, 0}},
-                  {.num_nodes = 2,
-                   .head_succ = {0, 1, 2},
-                   .succ = {1, 0},
-                   .weights_succ = {1, 1},
-                   .head_pred = {0, 1, 2},
-                   .pred = {1, 0},
-                   .weights_pred = {1, 1},
-                   .demi_degre_int = {1, 1},
-                   .demi_degre_ext = {1, 1}}},
-        BuildCase{{"ThreeNodePathBothWays"},
-                  {{0, 1, 0}, {1, 0, 1}, {0, 1, 0}},
-                  {.num_nodes = 3,
-                   .head_succ = {0, 1, 3, 4},
-                   .succ = {1, 0, 2, 1},
-                   .weights_succ = {1, 1, 1, 1},
-                   .head_pred = {0, 1, 3, 4},
-                   .pred = {1, 2, 0, 1},
-                   .weights_pred = {1, 1, 1, 1},
-                   .demi_degre_int = {1, 2, 1},
-                   .demi_degre_ext = {1, 2, 1}}},
-        BuildCase{{"SelfLoop"},
-                  {{5}},
-                  {.num_nodes = 1,
-                   .head_succ = {0, 1},
-                   .succ = {0},
-                   .weights_succ = {5},
-                   .head_pred = {0, 1},
-                   .pred = {0},
-                   .weights_pred = {5},
-                   .demi_degre_int = {1},
-                   .demi_degre_ext = {1}}},
-        BuildCase{{"NegativeWeight"},
-                  {{0, -3}, {0, 0}},
-                  {.num_nodes = 2,
-                   .head_succ = {0, 1, 1},
-                   .succ = {1},
-                   .weights_succ = {-3},
-                   .head_pred = {0, 0, 1},
-                   .pred = {0},
-                   .weights_pred = {-3},
-                   .demi_degre_int = {0, 1},
-                   .demi_degre_ext = {1, 0}}},
-        // The single arc 1 -> 0 is renumbered into 0 -> 1.
-        BuildCase{{"ArcBackwardsIsRenumbered"},
-                  {{0, 0}, {7, 0}},
-                  {.num_nodes = 2,
-                   .head_succ = {0, 1, 1},
-                   .succ = {1},
-                   .weights_succ = {7},
-                   .head_pred = {0, 0, 1},
-                   .pred = {0},
-                   .weights_pred = {7},
-                   .demi_degre_int = {0, 1},
-                   .demi_degre_ext = {1, 0}}},
-        BuildCase{{"ExtremeWeights"},
-                  {{0, kMin}, {kMax, 0}},
-                  {.num_nodes = 2,
-                   .head_succ = {0, 1, 2},
-                   .succ = {1, 0},
-                   .weights_succ = {kMin, kMax},
-                   .head_pred = {0, 1, 2},
-                   .pred = {1, 0},
-                   .weights_pred = {kMax, kMin},
-                   .demi_degre_int = {1, 1},
-                   .demi_degre_ext = {1, 1}}}),
-    case_name<BuildCase>);
+INSTANTIATE_TEST_SUITE_P(Examples, MatrixConstruction,
+                         ::testing::Values(
+                             // Unlike the default record, HeadSucc and HeadPred hold one entry.
+                             BuildCase{{"EmptyMatrix"}, {}, {.num_nodes = 0, .head_succ = {0}, .head_pred = {0}}},
+                             BuildCase{{"Zeros"},
+                                       {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+                                       {.num_nodes = 3,
+                                        .head_succ = {0, 0, 0, 0},
+                                        .head_pred = {0, 0, 0, 0},
+                                        .demi_degre_int = {0, 0, 0},
+                                        .demi_degre_ext = {0, 0, 0}}},
+                             BuildCase{{"TwoCycle"},
+                                       {{0, 1}, {1, 0}},
+                                       {.num_nodes = 2,
+                                        .head_succ = {0, 1, 2},
+                                        .succ = {1, 0},
+                                        .weights_succ = {1, 1},
+                                        .head_pred = {0, 1, 2},
+                                        .pred = {1, 0},
+                                        .weights_pred = {1, 1},
+                                        .demi_degre_int = {1, 1},
+                                        .demi_degre_ext = {1, 1}}},
+                             BuildCase{{"ThreeNodePathBothWays"},
+                                       {{0, 1, 0}, {1, 0, 1}, {0, 1, 0}},
+                                       {.num_nodes = 3,
+                                        .head_succ = {0, 1, 3, 4},
+                                        .succ = {1, 0, 2, 1},
+                                        .weights_succ = {1, 1, 1, 1},
+                                        .head_pred = {0, 1, 3, 4},
+                                        .pred = {1, 2, 0, 1},
+                                        .weights_pred = {1, 1, 1, 1},
+                                        .demi_degre_int = {1, 2, 1},
+                                        .demi_degre_ext = {1, 2, 1}}},
+                             BuildCase{{"SelfLoop"},
+                                       {{5}},
+                                       {.num_nodes = 1,
+                                        .head_succ = {0, 1},
+                                        .succ = {0},
+                                        .weights_succ = {5},
+                                        .head_pred = {0, 1},
+                                        .pred = {0},
+                                        .weights_pred = {5},
+                                        .demi_degre_int = {1},
+                                        .demi_degre_ext = {1}}},
+                             BuildCase{{"NegativeWeight"},
+                                       {{0, -3}, {0, 0}},
+                                       {.num_nodes = 2,
+                                        .head_succ = {0, 1, 1},
+                                        .succ = {1},
+                                        .weights_succ = {-3},
+                                        .head_pred = {0, 0, 1},
+                                        .pred = {0},
+                                        .weights_pred = {-3},
+                                        .demi_degre_int = {0, 1},
+                                        .demi_degre_ext = {1, 0}}},
+                             // The single arc 1 -> 0 is renumbered into 0 -> 1.
+                             BuildCase{{"ArcBackwardsIsRenumbered"},
+                                       {{0, 0}, {7, 0}},
+                                       {.num_nodes = 2,
+                                        .head_succ = {0, 1, 1},
+                                        .succ = {1},
+                                        .weights_succ = {7},
+                                        .head_pred = {0, 0, 1},
+                                        .pred = {0},
+                                        .weights_pred = {7},
+                                        .demi_degre_int = {0, 1},
+                                        .demi_degre_ext = {1, 0}}},
+                             BuildCase{{"ExtremeWeights"},
+                                       {{0, kMin}, {kMax, 0}},
+                                       {.num_nodes = 2,
+                                        .head_succ = {0, 1, 2},
+                                        .succ = {1, 0},
+                                        .weights_succ = {kMin, kMax},
+                                        .head_pred = {0, 1, 2},
+                                        .pred = {1, 0},
+                                        .weights_pred = {kMax, kMin},
+                                        .demi_degre_int = {1, 1},
+                                        .demi_degre_ext = {1, 1}}}),
+                         case_name<BuildCase>);
 
 struct ShapeCase : NamedCase {
     AdjacencyMatrix matrix;
@@ -129,8 +128,7 @@ TEST_P(NonSquareMatrix, IsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, NonSquareMatrix,
-                         ::testing::Values(ShapeCase{{"OneEmptyRow"}, {{}}},
-                                           ShapeCase{{"OneRowTooLong"}, {{0, 0}}},
+                         ::testing::Values(ShapeCase{{"OneEmptyRow"}, {{}}}, ShapeCase{{"OneRowTooLong"}, {{0, 0}}},
                                            ShapeCase{{"LaterRowShorter"}, {{0, 1}, {0}}},
                                            ShapeCase{{"LaterRowLonger"}, {{0, 1}, {0, 1, 0}}},
                                            ShapeCase{{"AllRowsTooShort"}, {{0}, {0}}},
@@ -141,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, NonSquareMatrix,
 // told to expect: none, the exact one, too few (it grows) or too many (it
 // trims). The four-cell step runs up against the end of the arrays.
 struct ExpectedArcsCase : NamedCase {
-    std::function<AdjacencyMatrix()> matrix;  // large ones are made only by their own test
+    std::function<AdjacencyMatrix()> matrix;              // large ones are made only by their own test
     std::optional<std::ptrdiff_t> expected_minus_actual;  // no call when empty
 };
 
@@ -149,7 +147,8 @@ class ExpectedArcs : public ::testing::TestWithParam<ExpectedArcsCase> {};
 
 std::size_t arcs_in(const AdjacencyMatrix& matrix) {
     std::size_t arcs = 0;
-    for (const IndexList& row : matrix) arcs += row.size() - static_cast<std::size_t>(std::count(row.begin(), row.end(), 0));
+    for (const IndexList& row : matrix)
+        arcs += row.size() - static_cast<std::size_t>(std::count(row.begin(), row.end(), 0));
     return arcs;
 }
 
@@ -180,17 +179,15 @@ AdjacencyMatrix half() { return random_matrix(9, 0.5, false, 12); }
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, ExpectedArcs,
-    ::testing::Values(ExpectedArcsCase{{"NoneFull"}, full, std::nullopt},
-                      ExpectedArcsCase{{"ExactFull"}, full, 0},
-                      ExpectedArcsCase{{"ExactHalf"}, half, 0},
-                      ExpectedArcsCase{{"OneTooFew"}, half, -1},
-                      ExpectedArcsCase{{"FarTooFew"}, full, -80},
-                      ExpectedArcsCase{{"TooMany"}, half, 7},
+    ::testing::Values(ExpectedArcsCase{{"NoneFull"}, full, std::nullopt}, ExpectedArcsCase{{"ExactFull"}, full, 0},
+                      ExpectedArcsCase{{"ExactHalf"}, half, 0}, ExpectedArcsCase{{"OneTooFew"}, half, -1},
+                      ExpectedArcsCase{{"FarTooFew"}, full, -80}, ExpectedArcsCase{{"TooMany"}, half, 7},
                       ExpectedArcsCase{{"ZeroForArcs"}, half, -static_cast<std::ptrdiff_t>(arcs_in(half()))},
                       ExpectedArcsCase{{"ZeroForNone"}, [] { return AdjacencyMatrix(5, IndexList(5, 0)); }, 0},
                       ExpectedArcsCase{{"EmptyMatrix"}, [] { return AdjacencyMatrix{}; }, 0},
                       // More arcs than the builder holds before it first grows.
-                      ExpectedArcsCase{{"NoneManyArcs"}, [] { return random_matrix(600, 0.9, false, 13); }, std::nullopt},
+                      ExpectedArcsCase{
+                          {"NoneManyArcs"}, [] { return random_matrix(600, 0.9, false, 13); }, std::nullopt},
                       ExpectedArcsCase{{"FewManyArcs"}, [] { return random_matrix(600, 0.9, false, 14); }, -300000}),
     case_name<ExpectedArcsCase>);
 

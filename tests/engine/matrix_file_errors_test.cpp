@@ -47,7 +47,8 @@ TEST_P(InvalidMatrixFile, IsRefusedWithWhatAndWhere) {
 TEST_P(InvalidMatrixFile, IsRefusedAlikeFromAStreamInChunksOfAnySize) {
     const std::string file = write_file("graph.txt", GetParam().bytes);
     const std::string message = thrown_message<std::invalid_argument>([&] { Graph graph(file); });
-    for (const std::size_t chunk_bytes : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{8}, std::size_t{9}}) {
+    for (const std::size_t chunk_bytes :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{8}, std::size_t{9}}) {
         SCOPED_TRACE("chunks of " + std::to_string(chunk_bytes) + " bytes");
         std::istringstream stream(GetParam().bytes);
         EXPECT_EQ(thrown_message<std::invalid_argument>([&] { read_graph_from_stream(stream, file, chunk_bytes); }),
@@ -58,8 +59,7 @@ TEST_P(InvalidMatrixFile, IsRefusedAlikeFromAStreamInChunksOfAnySize) {
 INSTANTIATE_TEST_SUITE_P(
     Contents, InvalidMatrixFile,
     ::testing::Values(
-        InvalidCase{{"Empty"}, "", "no node count"},
-        InvalidCase{{"OnlyWhitespace"}, " \n\t\r\n", "no node count"},
+        InvalidCase{{"Empty"}, "", "no node count"}, InvalidCase{{"OnlyWhitespace"}, " \n\t\r\n", "no node count"},
         InvalidCase{{"CountNotInteger"}, "two 0 1 1 0", "node count \"two\""},
         InvalidCase{{"CountFraction"}, "2.0 0 1 1 0", "node count \"2.0\""},
         InvalidCase{{"CountAboveRange"}, "2147483648 0", "node count 2147483648"},
@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{{"EndsBeforeTheLastCell"}, "2\n0 1\n1          ", "cell (row 1, column 1)"},
         InvalidCase{{"CellNotInteger"}, "2\n0 1\nx 0", "cell (row 1, column 0)"},
         InvalidCase{{"CellWithTrailingLetters"}, "2\n0 1x\n1 0", "cell (row 0, column 1)"},
-        InvalidCase{{"FourCellWordEndingInALetter"}, "4\n1 2 3 4x 0 0 0 0 0 0 0 0 0 0 0 0", "cell (row 0, column 3) is \"4x\""},
+        InvalidCase{
+            {"FourCellWordEndingInALetter"}, "4\n1 2 3 4x 0 0 0 0 0 0 0 0 0 0 0 0", "cell (row 0, column 3) is \"4x\""},
         InvalidCase{{"CellFraction"}, "2\n0 1.5\n1 0", "cell (row 0, column 1)"},
         InvalidCase{{"LoneSign"}, "2\n0 -\n1 0", "cell (row 0, column 1)"},
         InvalidCase{{"NulByteInCell"}, std::string("2\n0 1\n\0 0", 9), "cell (row 1, column 0)"},
@@ -75,8 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{{"CellBelowRange"}, "2\n0 1\n-2147483649 0", "cell (row 1, column 0)"},
         // Three nodes need 9 cells, at least 17 bytes after the count.
         InvalidCase{{"CountBeyondTheFileSize"}, "3\n0 0 0 0 0 0 0 0", "node count 3"},
-        InvalidCase{{"BadTokenAcrossChunks"}, across_chunks("2\n0 1 ", "12x456 0", 3), "cell (row 1, column 0) is \"12x456\""},
-        InvalidCase{{"LongTokenAcrossChunksIsShortened"}, across_chunks("1 ", std::string(100, '7') + "x", 50),
+        InvalidCase{
+            {"BadTokenAcrossChunks"}, across_chunks("2\n0 1 ", "12x456 0", 3), "cell (row 1, column 0) is \"12x456\""},
+        InvalidCase{{"LongTokenAcrossChunksIsShortened"},
+                    across_chunks("1 ", std::string(100, '7') + "x", 50),
                     "is \"" + std::string(40, '7') + "...\""},
         // Refused from the file's size, before anything is sized by the count.
         InvalidCase{{"HugeCountInATinyFile"}, "2000000000 0 0 0 0 0", "node count 2000000000"}),
@@ -125,9 +128,14 @@ TEST_P(EndlessToken, IsRefusedWithinTheFirstChunk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, EndlessToken,
-    ::testing::Values(EndlessCase{{"NulBytesAsDevZero"}, "", '\0', "node count \"" + repeated("\\x00", 40) + "...\" is not"},
-                      EndlessCase{{"LettersInACell"}, "2\n0 1 ", 'x', "cell (row 1, column 0) is \"" + std::string(40, 'x') + "...\""},
-                      EndlessCase{{"DigitsThenLetters"}, "2\n0 1 12", 'x', "cell (row 1, column 0) is \"12" + std::string(38, 'x') + "...\""}),
+    ::testing::Values(
+        EndlessCase{{"NulBytesAsDevZero"}, "", '\0', "node count \"" + repeated("\\x00", 40) + "...\" is not"},
+        EndlessCase{
+            {"LettersInACell"}, "2\n0 1 ", 'x', "cell (row 1, column 0) is \"" + std::string(40, 'x') + "...\""},
+        EndlessCase{{"DigitsThenLetters"},
+                    "2\n0 1 12",
+                    'x',
+                    "cell (row 1, column 0) is \"12" + std::string(38, 'x') + "...\""}),
     case_name<EndlessCase>);
 
 class MatrixFileAccess : public TempDirTest {};

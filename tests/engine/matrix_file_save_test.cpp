@@ -61,9 +61,8 @@ private:
 };
 
 void save_with_room(const std::string& file, std::size_t room) {
-    save_graph_to_file(saved_graph(), file, [room](std::streambuf& output) {
-        return std::make_unique<FillingDisk>(output, room);
-    });
+    save_graph_to_file(saved_graph(), file,
+                       [room](std::streambuf& output) { return std::make_unique<FillingDisk>(output, room); });
 }
 
 class MatrixFileSave : public TempDirTest {
@@ -109,12 +108,11 @@ TEST_P(SaveOnAFullDisk, ThroughALinkLeavesThePointedToFileAsItWas) {
     EXPECT_EQ(listing(), (std::set<std::string>{"data", "data/real.txt", "graph.txt"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Room, SaveOnAFullDisk,
-    ::testing::Values(FullDiskCase{{"None"}, [](std::size_t) { return std::size_t{0}; }},
-                      FullDiskCase{{"HalfTheText"}, [](std::size_t size) { return size / 2; }},
-                      FullDiskCase{{"OneByteShort"}, [](std::size_t size) { return size - 1; }}),
-    case_name<FullDiskCase>);
+INSTANTIATE_TEST_SUITE_P(Room, SaveOnAFullDisk,
+                         ::testing::Values(FullDiskCase{{"None"}, [](std::size_t) { return std::size_t{0}; }},
+                                           FullDiskCase{{"HalfTheText"}, [](std::size_t size) { return size / 2; }},
+                                           FullDiskCase{{"OneByteShort"}, [](std::size_t size) { return size - 1; }}),
+                         case_name<FullDiskCase>);
 
 // The disk of the cases above is the only cause of their failures.
 TEST_F(MatrixFileSave, ExactlyEnoughRoomSavesEverything) {
@@ -152,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
     Links, SaveThroughLinks,
     ::testing::Values(LinkCase{{"Relative"}, {{"graph.txt", "data/real.txt"}}, false, true},
                       LinkCase{{"Absolute"}, {{"graph.txt", "data/real.txt"}}, true, true},
-                      LinkCase{{"ToALink"}, {{"graph.txt", "data/link.txt"}, {"data/link.txt", "real.txt"}}, false, true},
+                      LinkCase{
+                          {"ToALink"}, {{"graph.txt", "data/link.txt"}, {"data/link.txt", "real.txt"}}, false, true},
                       LinkCase{{"ToNoFileYet"}, {{"graph.txt", "data/real.txt"}}, false, false}),
     case_name<LinkCase>);
 
@@ -238,7 +237,8 @@ protected:
 TEST_F(MatrixFileSaveAsUser, ReadOnlyFileIsNotReplaced) {
     const std::string file = write_file("graph.txt", kOldText);
     fs::permissions(file, fs::perms(0444));
-    EXPECT_EQ(thrown_message<std::runtime_error>([&] { saved_graph().save_to_file(file); }), "Cannot open file: " + file);
+    EXPECT_EQ(thrown_message<std::runtime_error>([&] { saved_graph().save_to_file(file); }),
+              "Cannot open file: " + file);
     EXPECT_EQ(read_file(file), kOldText);
 }
 

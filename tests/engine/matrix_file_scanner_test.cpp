@@ -38,8 +38,12 @@ TEST(FourDigitCells, AreExactlyDigitsEachFollowedByOneSpace) {
 }
 
 TEST(ZeroCells, AreCountedUpToTheFirstOtherByte) {
-    for (const auto& [text, cells] : {std::pair{"0 0 0 0 ", 4}, {"0 0 0 00", 3}, {"0 0 5 0 ", 2}, {"0\t0 0 0 ", 0},
-                                      {"00 0 0 0", 0}, {"0 -0 0 0", 1}}) {
+    for (const auto& [text, cells] : {std::pair{"0 0 0 0 ", 4},
+                                      {"0 0 0 00", 3},
+                                      {"0 0 5 0 ", 2},
+                                      {"0\t0 0 0 ", 0},
+                                      {"00 0 0 0", 0},
+                                      {"0 -0 0 0", 1}}) {
         EXPECT_EQ(leading_zero_cells(load_word(text)), cells) << text;
     }
 }

@@ -31,8 +31,7 @@ TEST_P(MatrixFileWriter, WritesTheExactBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Examples, MatrixFileWriter,
     ::testing::Values(
-        WriteCase{{"DefaultRecord"}, [] { return Graph(); }, "0\n"},
-        WriteCase{{"EmptyMatrix"}, from_matrix({}), "0\n"},
+        WriteCase{{"DefaultRecord"}, [] { return Graph(); }, "0\n"}, WriteCase{{"EmptyMatrix"}, from_matrix({}), "0\n"},
         WriteCase{{"TwoCycle"}, from_matrix({{0, 1}, {1, 0}}), "2\n0 1 \n1 0 "},
         WriteCase{{"Path"}, from_matrix({{0, 1, 0}, {1, 0, 1}, {0, 1, 0}}), "3\n0 1 0 \n1 0 1 \n0 1 0 "},
         WriteCase{{"RenumberedArc"}, from_matrix({{0, 0}, {5, 0}}), "2\n0 5 \n0 0 "},

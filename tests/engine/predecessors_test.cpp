@@ -26,16 +26,19 @@ TEST_P(PredecessorIndex, GroupsTheArcsByTarget) {
     expect_invariants(graph);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, PredecessorIndex,
-    ::testing::Values(PredecessorCase{{"EveryNodeToEveryOther"},
-                                      {{0, 2, 3}, {4, 0, 5}, {6, 7, 0}},
-                                      {0, 2, 4, 6}, {2, 1, 2, 0, 1, 0}, {6, 4, 7, 2, 5, 3}},
-                      // Renumbered into the arcs 0 -> 3, 0 -> 2 and 1 -> 3.
-                      PredecessorCase{{"AfterRenumbering"},
-                                      {{0, 4, 6, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 9, 0, 0}},
-                                      {0, 0, 0, 1, 3}, {0, 1, 0}, {6, 9, 4}}),
-    case_name<PredecessorCase>);
+INSTANTIATE_TEST_SUITE_P(Examples, PredecessorIndex,
+                         ::testing::Values(PredecessorCase{{"EveryNodeToEveryOther"},
+                                                           {{0, 2, 3}, {4, 0, 5}, {6, 7, 0}},
+                                                           {0, 2, 4, 6},
+                                                           {2, 1, 2, 0, 1, 0},
+                                                           {6, 4, 7, 2, 5, 3}},
+                                           // Renumbered into the arcs 0 -> 3, 0 -> 2 and 1 -> 3.
+                                           PredecessorCase{{"AfterRenumbering"},
+                                                           {{0, 4, 6, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 9, 0, 0}},
+                                                           {0, 0, 0, 1, 3},
+                                                           {0, 1, 0},
+                                                           {6, 9, 4}}),
+                         case_name<PredecessorCase>);
 
 // Graphs large enough to be placed one band of targets at a time. The checker
 // compares the two indexes arc by arc and requires decreasing sources in every

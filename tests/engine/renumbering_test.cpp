@@ -32,24 +32,33 @@ INSTANTIATE_TEST_SUITE_P(
     Examples, Renumbering,
     ::testing::Values(
         // The chain 2 -> 1 -> 0 is reversed.
-        RenumberCase{{"ChainReversed"},
-                     {{0, 0, 0}, {5, 0, 0}, {0, 7, 0}},
-                     {0, 1, 2, 2}, {1, 2}, {7, 5}, {1, 1, 0}, {0, 1, 1}},
+        RenumberCase{
+            {"ChainReversed"}, {{0, 0, 0}, {5, 0, 0}, {0, 7, 0}}, {0, 1, 2, 2}, {1, 2}, {7, 5}, {1, 1, 0}, {0, 1, 1}},
         RenumberCase{{"NegativeWeightsTravelWithTheirArcs"},
                      {{0, 0, 0}, {-5, 0, 0}, {0, -7, 0}},
-                     {0, 1, 2, 2}, {1, 2}, {-7, -5}, {1, 1, 0}, {0, 1, 1}},
+                     {0, 1, 2, 2},
+                     {1, 2},
+                     {-7, -5},
+                     {1, 1, 0},
+                     {0, 1, 1}},
         // Sources 0 and 3 come first; node 0's block keeps its order, 3 before 2.
         RenumberCase{{"QueueOrderAndUnsortedBlock"},
                      {{0, 4, 6, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 9, 0, 0}},
-                     {0, 2, 3, 3, 3}, {3, 2, 3}, {4, 6, 9}, {2, 1, 0, 0}, {0, 0, 1, 2}},
+                     {0, 2, 3, 3, 3},
+                     {3, 2, 3},
+                     {4, 6, 9},
+                     {2, 1, 0, 0},
+                     {0, 0, 1, 2}},
         // Without the cycle 0 <-> 1, the arc 3 -> 2 would be renumbered.
         RenumberCase{{"CycleElsewhereBlocksEverything"},
                      {{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 0}},
-                     {0, 1, 2, 2, 3}, {1, 0, 2}, {1, 1, 1}, {1, 1, 0, 1}, {1, 1, 1, 0}},
+                     {0, 1, 2, 2, 3},
+                     {1, 0, 2},
+                     {1, 1, 1},
+                     {1, 1, 0, 1},
+                     {1, 1, 1, 0}},
         // Without the self-loop on 1, nodes 0 and 1 would swap.
-        RenumberCase{{"SelfLoopMakesCyclic"},
-                     {{0, 0}, {2, 3}},
-                     {0, 0, 2}, {0, 1}, {2, 3}, {0, 2}, {1, 1}}),
+        RenumberCase{{"SelfLoopMakesCyclic"}, {{0, 0}, {2, 3}}, {0, 0, 2}, {0, 1}, {2, 3}, {0, 2}, {1, 1}}),
     case_name<RenumberCase>);
 
 struct AcyclicCase : NamedCase {
@@ -72,13 +81,13 @@ TEST_P(SavedAndLoaded, IsRenumberedByTheIdentity) {
     expect_invariants(loaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AcyclicGraphs, SavedAndLoaded,
-    ::testing::Values(AcyclicCase{{"Chain"}, {{0, 0, 0}, {5, 0, 0}, {0, 7, 0}}},
-                      AcyclicCase{{"UnsortedBlock"}, {{0, 4, 6, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 9, 0, 0}}},
-                      AcyclicCase{{"RandomSparse"}, random_matrix(40, 0.05, true, 1)},
-                      AcyclicCase{{"RandomDense"}, random_matrix(40, 0.5, true, 2)}),
-    case_name<AcyclicCase>);
+INSTANTIATE_TEST_SUITE_P(AcyclicGraphs, SavedAndLoaded,
+                         ::testing::Values(AcyclicCase{{"Chain"}, {{0, 0, 0}, {5, 0, 0}, {0, 7, 0}}},
+                                           AcyclicCase{{"UnsortedBlock"},
+                                                       {{0, 4, 6, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 9, 0, 0}}},
+                                           AcyclicCase{{"RandomSparse"}, random_matrix(40, 0.05, true, 1)},
+                                           AcyclicCase{{"RandomDense"}, random_matrix(40, 0.5, true, 2)}),
+                         case_name<AcyclicCase>);
 
 }  // namespace
 }  // namespace quenlith::test

@@ -38,7 +38,10 @@ std::int32_t decode_cell(ByteReader& bytes) {
                                                  std::numeric_limits<std::int32_t>::max(),
                                                  std::numeric_limits<std::int32_t>::min() + 1,
                                                  std::numeric_limits<std::int32_t>::max() - 1,
-                                                 -1, 1, -10, 10};
+                                                 -1,
+                                                 1,
+                                                 -10,
+                                                 10};
     const std::uint8_t tag = bytes.byte();
     if (tag < 0x80) return 0;
     if (tag < 0xF0) return static_cast<std::int32_t>(tag & 0x3F) - 32;

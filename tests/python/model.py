@@ -74,7 +74,7 @@ def search(head, succ, start):
     queue = deque([start])
     while queue:
         node = queue.popleft()
-        for target in succ[head[node]:head[node + 1]]:
+        for target in succ[head[node] : head[node + 1]]:
             if distances[target] == UNREACHED:
                 distances[target] = distances[node] + 1
                 parents[target] = node

@@ -37,7 +37,7 @@ def parse_dumps(text):
     assert lines.pop() == ""
     graphs = []
     for first in range(0, len(lines), 2 * len(DUMP_LABELS)):
-        sections = lines[first:first + 2 * len(DUMP_LABELS)]
+        sections = lines[first : first + 2 * len(DUMP_LABELS)]
         assert sections[0::2] == [f"{label} :" for label in DUMP_LABELS]
         graphs.append(tuple([int(value) for value in line.split()] for line in sections[1::2]))
     return graphs

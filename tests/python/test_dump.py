@@ -9,7 +9,9 @@ from support import DUMP_LABELS, run_python
 def dump(*arrays):
     """The expected text: each header line, then the values each followed by a space."""
     assert len(arrays) == len(DUMP_LABELS)
-    return "".join(f"{header} :\n" + "".join(f"{v} " for v in values) + "\n" for header, values in zip(DUMP_LABELS, arrays))
+    return "".join(
+        f"{header} :\n" + "".join(f"{v} " for v in values) + "\n" for header, values in zip(DUMP_LABELS, arrays)
+    )
 
 
 def run_graph_script(matrix, body):
@@ -31,9 +33,14 @@ DUMPS = {
     "complete": (
         [[0, 2, 3], [4, 0, 5], [6, 7, 0]],
         dump(
-            [0, 2, 4, 6], [1, 2, 0, 2, 0, 1], [2, 3, 4, 5, 6, 7],
-            [0, 2, 4, 6], [2, 1, 2, 0, 1, 0], [6, 4, 7, 2, 5, 3],
-            [2, 2, 2], [2, 2, 2],
+            [0, 2, 4, 6],
+            [1, 2, 0, 2, 0, 1],
+            [2, 3, 4, 5, 6, 7],
+            [0, 2, 4, 6],
+            [2, 1, 2, 0, 1, 0],
+            [6, 4, 7, 2, 5, 3],
+            [2, 2, 2],
+            [2, 2, 2],
         ),
     ),
     # After renumbering, the block of node 0 lists target 3 before target 2.

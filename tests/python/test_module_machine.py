@@ -15,9 +15,9 @@ import pytest
 from hypothesis import settings
 from hypothesis import strategies as st
 from hypothesis.stateful import RuleBasedStateMachine, invariant, precondition, rule
+from model import model, renumbered, saved_text, search, successor_index
 
 import quenlith
-from model import model, renumbered, saved_text, search, successor_index
 from support import Index, parse_dumps
 
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1

@@ -10,9 +10,9 @@ import sys
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
+from model import model, renumbered, saved_text, search, successor_index
 
 import quenlith
-from model import model, renumbered, saved_text, search, successor_index
 from support import parse_dumps
 
 settings.register_profile("quenlith", max_examples=100, deadline=None)
@@ -22,6 +22,7 @@ INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 
 
 # ---- helpers --------------------------------------------------------------
+
 
 def has_cycle(matrix):
     """Depth-first colouring, independent of the queue-based order."""
@@ -71,6 +72,7 @@ def workdir(tmp_path_factory):
 
 # ---- properties -----------------------------------------------------------
 
+
 @given(matrix=matrices(), container=st.sampled_from([list, tuple]))
 def test_construction_and_search_follow_the_model(workdir, matrix, container):
     graph = quenlith.Graph(as_argument(matrix, container))
@@ -113,8 +115,9 @@ DUMP_BATCH = "import json, sys, quenlith\nfor m in json.load(sys.stdin): quenlit
 
 
 def dumped_arrays(batch):
-    result = subprocess.run([sys.executable, "-c", DUMP_BATCH], input=json.dumps(batch),
-                            capture_output=True, text=True, check=True)
+    result = subprocess.run(
+        [sys.executable, "-c", DUMP_BATCH], input=json.dumps(batch), capture_output=True, text=True, check=True
+    )
     return parse_dumps(result.stdout)
 
 

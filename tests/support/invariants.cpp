@@ -20,9 +20,8 @@ std::string entry(std::string_view array, std::size_t index) {
 }
 
 bool is_default_record(const RecordView& r) {
-    return r.num_nodes == 0 && r.head_succ.empty() && r.succ.empty() && r.weights_succ.empty() &&
-           r.head_pred.empty() && r.pred.empty() && r.weights_pred.empty() && r.demi_degre_int.empty() &&
-           r.demi_degre_ext.empty();
+    return r.num_nodes == 0 && r.head_succ.empty() && r.succ.empty() && r.weights_succ.empty() && r.head_pred.empty() &&
+           r.pred.empty() && r.weights_pred.empty() && r.demi_degre_int.empty() && r.demi_degre_ext.empty();
 }
 
 bool check_sizes(const RecordView& r, Lines& out) {
@@ -75,8 +74,8 @@ bool check_head(std::string_view name, Span head, std::size_t m, Lines& out) {
 bool check_nodes(std::string_view name, Span nodes, std::int32_t n, Lines& out) {
     for (std::size_t k = 0; k < nodes.size(); ++k) {
         if (nodes[k] < 0 || nodes[k] >= n) {
-            out.push_back(entry(name, k) + " is " + std::to_string(nodes[k]) + ", not a node (0 to num_nodes - 1 = " +
-                          std::to_string(n - 1) + ")");
+            out.push_back(entry(name, k) + " is " + std::to_string(nodes[k]) +
+                          ", not a node (0 to num_nodes - 1 = " + std::to_string(n - 1) + ")");
             return false;
         }
     }
@@ -186,9 +185,9 @@ void check_sources_decrease(const RecordView& r, Lines& out) {
         const auto [first, last] = block(r.head_pred, j);
         for (std::size_t p = first; p + 1 < last; ++p) {
             if (r.pred[p] <= r.pred[p + 1]) {
-                out.push_back("the sources entering node " + std::to_string(j) + " do not strictly decrease: " +
-                              entry("Pred", p) + " = " + std::to_string(r.pred[p]) + ", " + entry("Pred", p + 1) +
-                              " = " + std::to_string(r.pred[p + 1]));
+                out.push_back("the sources entering node " + std::to_string(j) +
+                              " do not strictly decrease: " + entry("Pred", p) + " = " + std::to_string(r.pred[p]) +
+                              ", " + entry("Pred", p + 1) + " = " + std::to_string(r.pred[p + 1]));
                 return;
             }
         }

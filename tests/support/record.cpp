@@ -4,22 +4,20 @@
 namespace quenlith {
 
 RecordView view_of(const Graph& graph) {
-    return {graph.get_num_nodes(),   graph.head_succ(),      graph.succ(),
-            graph.weights_succ(),    graph.head_pred(),      graph.pred(),
-            graph.weights_pred(),    graph.demi_degre_int(), graph.demi_degre_ext(),
-            graph.get_is_directed()};
+    return {graph.get_num_nodes(),  graph.head_succ(),      graph.succ(),         graph.weights_succ(),
+            graph.head_pred(),      graph.pred(),           graph.weights_pred(), graph.demi_degre_int(),
+            graph.demi_degre_ext(), graph.get_is_directed()};
 }
 
 Record record_of(const Graph& graph) {
-    return {graph.get_num_nodes(), graph.head_succ(),  graph.succ(),           graph.weights_succ(),
-            graph.head_pred(),     graph.pred(),       graph.weights_pred(),   graph.demi_degre_int(),
+    return {graph.get_num_nodes(),  graph.head_succ(),      graph.succ(),         graph.weights_succ(),
+            graph.head_pred(),      graph.pred(),           graph.weights_pred(), graph.demi_degre_int(),
             graph.demi_degre_ext(), graph.get_is_directed()};
 }
 
 RecordView view_of(const Record& record) {
-    return {record.num_nodes,      record.head_succ,      record.succ,           record.weights_succ,
-            record.head_pred,      record.pred,           record.weights_pred,   record.demi_degre_int,
-            record.demi_degre_ext, record.is_directed};
+    return {record.num_nodes, record.head_succ,    record.succ,           record.weights_succ,   record.head_pred,
+            record.pred,      record.weights_pred, record.demi_degre_int, record.demi_degre_ext, record.is_directed};
 }
 
 void PrintTo(const Record& record, std::ostream* out) {
