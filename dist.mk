@@ -59,3 +59,6 @@ dist-check: $(DIST_BUILT) $(VENV)/.test-deps
 	@$(call check_wheel_identifiers,macos)
 	@$(call check_wheel_identifiers,windows)
 	$(VENV)/bin/check-jsonschema --builtin-schema vendor.github-workflows .github/workflows/*.yml
+	@version=$$($(PY) -c 'import importlib.metadata; print(importlib.metadata.version("cibuildwheel"))'); \
+	grep -q "uses: pypa/cibuildwheel@v$$version$$" .github/workflows/wheels.yml || \
+	{ echo "the workflow must use pypa/cibuildwheel@v$$version, the release checked here" >&2; exit 1; }
