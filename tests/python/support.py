@@ -1,6 +1,7 @@
 # Helpers shared by the Python tests: the user sees a graph's arrays only
 # through bfs, saved files and the dump, so these turn a graph into those.
 import contextlib
+import os
 import subprocess
 import sys
 
@@ -43,11 +44,16 @@ def parse_dumps(text):
     return graphs
 
 
+def text_file_bytes(path):
+    """A file's exact bytes, but for the platform's line end (CR LF on Windows) read as b"\\n"."""
+    return path.read_bytes().replace(os.linesep.encode(), b"\n")
+
+
 def saved_bytes(graph, folder, name="saved.txt"):
-    """The exact bytes that save_to_file writes for the graph."""
+    """The exact bytes that save_to_file writes for the graph, line ends as text_file_bytes reads them."""
     path = folder / name
     graph.save_to_file(str(path))
-    return path.read_bytes()
+    return text_file_bytes(path)
 
 
 def observe(graph, folder):

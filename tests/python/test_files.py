@@ -6,7 +6,7 @@ import os
 import pytest
 
 from quenlith import Graph
-from support import observe, raises_exactly, saved_bytes
+from support import observe, raises_exactly, saved_bytes, text_file_bytes
 
 TWO_CYCLE = [[0, 1], [1, 0]]
 CHAIN = [[0, 0, 0], [5, 0, 0], [0, 7, 0]]
@@ -42,7 +42,7 @@ def test_every_member_takes_str_bytes_and_bytearray(form, matrix_file, tmp_path)
     assert observe(loaded, tmp_path) == expected
     target = tmp_path / "out.txt"
     Graph(TWO_CYCLE).save_to_file(filename=form(str(target)))
-    assert target.read_bytes() == b"2\n0 1 \n1 0 "
+    assert text_file_bytes(target) == b"2\n0 1 \n1 0 "
 
 
 LAYOUTS = {
@@ -98,7 +98,7 @@ def test_save_then_load_keeps_the_numbering(tmp_path):
 def test_save_replaces_a_longer_file(matrix_file, tmp_path):
     name = matrix_file(b"x" * 1000)
     Graph([[5]]).save_to_file(name)
-    assert (tmp_path / "g.txt").read_bytes() == b"1\n5 "
+    assert text_file_bytes(tmp_path / "g.txt") == b"1\n5 "
 
 
 def test_non_ascii_file_names(tmp_path):

@@ -13,7 +13,7 @@ from hypothesis import strategies as st
 from model import model, renumbered, saved_text, search, successor_index
 
 import quenlith
-from support import parse_dumps
+from support import parse_dumps, text_file_bytes
 
 settings.register_profile("quenlith", max_examples=100, deadline=None)
 settings.load_profile("quenlith")
@@ -81,7 +81,7 @@ def test_construction_and_search_follow_the_model(workdir, matrix, container):
     graph.save_to_file(str(path))
 
     assert graph.get_num_nodes() == len(matrix)
-    assert path.read_bytes() == saved_text(head, succ, weights).encode()
+    assert text_file_bytes(path) == saved_text(head, succ, weights).encode()
     for start in range(len(matrix)):
         assert graph.bfs(start) == search(head, succ, start)
 

@@ -69,7 +69,7 @@ std::string TempDirTest::write_file(const std::string& name, const std::string& 
 }
 
 std::string TempDirTest::read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path);  // text mode, as the writer: Windows' CR LF reads as "\n"
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 

@@ -67,6 +67,7 @@ protected:
     std::string path(const std::string& name) const { return (directory / name).string(); }
     // Writes `bytes` to a file in binary mode and returns its path.
     std::string write_file(const std::string& name, const std::string& bytes) const;
+    // Reads a file in text mode, so that saved text compares alike on every platform.
     static std::string read_file(const std::string& path);
 
     std::filesystem::path directory;
