@@ -38,11 +38,14 @@ FUZZ_SOURCES := $(wildcard tests/fuzz/*.cpp tests/fuzz/*.h tests/fuzz/CMakeLists
 # goes to $(FUZZ_BUILD)/corpus/<target>, crashes to $(FUZZ_BUILD)/<target>-crash-*.
 # -len_control=0: at a few hundred runs a second, libFuzzer's slow growth of the
 # input length would keep every input a few bytes long for the whole run.
+# Without use-after-return detection: its fake stacks, collected whenever an
+# exception unwinds, took more than half of every run (the sanitizer builds of
+# the tests keep it).
 fuzz: $(FUZZ_BUILD)/.built
 	@for target in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$target; \
 	  echo "fuzzing $$target for $(FUZZ_SECONDS) s"; \
-	  $(FUZZ_BUILD)/tests/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -len_control=0 -print_final_stats=1 \
+	  ASAN_OPTIONS=detect_stack_use_after_return=0 $(FUZZ_BUILD)/tests/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -len_control=0 -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_BUILD)/$$target- $(FUZZ_BUILD)/corpus/$$target tests/fuzz/corpus/$$target || exit 1; \
 	done
 
