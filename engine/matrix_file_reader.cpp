@@ -197,9 +197,7 @@ void Graph::load_from_file(const std::string& filename) {
     // it gives, so a folder is told by its status, never by the stream's.
     std::error_code no_status;
     const std::filesystem::file_status status = std::filesystem::status(path, no_status);
-    if (std::filesystem::is_directory(status)) {
-        throw std::runtime_error("Cannot read file: " + shown_file_name(filename));
-    }
+    if (std::filesystem::is_directory(status)) throw unreadable(filename);
     if (!file.is_open()) throw std::runtime_error("Cannot open file: " + shown_file_name(filename));
     // Nothing of the old graph is touched before this.
     *this = Graph(read_successors(file, filename, matrix_file::kChunkBytes, std::filesystem::is_regular_file(status)));
