@@ -5,6 +5,7 @@
 #include "predecessor_bands.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -97,6 +98,43 @@ IndexList place_into_bands(const Placement& p, const Bands& bands) {
     return next;
 }
 
+// The first pass again, for rows that list their targets in increasing order:
+// rows are taken kGroupRows at a time, and each band gets the group's arcs in
+// one run, rows in order, so that its stream is written in long stretches
+// rather than a few arcs a row. Each band then holds exactly what
+// place_into_bands would have put there.
+IndexList place_into_bands_by_row_groups(const Placement& p, const Bands& bands) {
+    const std::size_t band_count = bands.first_target.size() - 1;
+    IndexList next(band_count);
+    for (std::size_t b = 0; b < band_count; ++b) {
+        next[b] = p.slot_end[static_cast<std::size_t>(bands.first_target[b + 1]) - 1];
+    }
+    std::array<std::int32_t, kGroupRows> row_next{};  // each row's first arc not yet placed
+    for (std::size_t group = 0; group < p.num_nodes; group += kGroupRows) {
+        const std::size_t rows = std::min(kGroupRows, p.num_nodes - group);
+        for (std::size_t r = 0; r < rows; ++r) row_next[r] = p.row_start[group + r];
+        for (std::size_t b = 0; b < band_count; ++b) {
+            const std::int32_t first = bands.first_target[b];
+            const std::int32_t last = bands.first_target[b + 1];
+            std::int32_t slot = next[b];
+            for (std::size_t r = 0; r < rows; ++r) {
+                const std::uint32_t source = static_cast<std::uint32_t>(group + r) << bands.offset_bits;
+                const std::int32_t row_end = p.row_start[group + r + 1];
+                std::int32_t k = row_next[r];
+                for (; k < row_end && p.targets[k] < last; ++k) {
+                    --slot;
+                    p.sources[slot] =
+                        static_cast<std::int32_t>(source | static_cast<std::uint32_t>(p.targets[k] - first));
+                    p.weights[slot] = p.arc_weights[k];
+                }
+                row_next[r] = k;
+            }
+            next[b] = slot;
+        }
+    }
+    return next;
+}
+
 // Second pass, one band at a time inside the cache: its arcs, read back in
 // the successor index's order from a scratch copy, each to the end of its
 // own block. A band of several targets holds at most `budget` arcs.
@@ -133,7 +171,7 @@ void place_within_bands(const Placement& p, const Bands& bands, const IndexList&
 }  // namespace
 
 // The record is new, so the three arrays start empty and are sized exactly.
-void Graph::build_predecessors() {
+void Graph::build_predecessors(bool targets_increase) {
     const auto n = static_cast<std::size_t>(num_nodes);
     const std::size_t m = Succ.size();
     HeadPred.resize(n + 1);
@@ -157,7 +195,11 @@ void Graph::build_predecessors() {
         place_in_one_sweep(placement);
         return;
     }
-    place_within_bands(placement, bands, place_into_bands(placement, bands), budget);
+    // Row groups pay when an average row has arcs in every band.
+    const bool by_row_groups = targets_increase && m >= n * (bands.first_target.size() - 1);
+    place_within_bands(
+        placement, bands,
+        by_row_groups ? place_into_bands_by_row_groups(placement, bands) : place_into_bands(placement, bands), budget);
 }
 
 }  // namespace quenlith

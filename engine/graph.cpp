@@ -42,8 +42,8 @@ Graph::Graph(SuccessorBuilder&& successors) : num_nodes(successors.num_nodes) {
 
 void Graph::finish_indexes() {
     count_degrees();
-    topological_renumber();
-    build_predecessors();
+    const bool renumbered = topological_renumber();
+    build_predecessors(!renumbered);
 }
 
 // Both degree arrays from the successor index.

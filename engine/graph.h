@@ -60,8 +60,10 @@ private:
     void finish_indexes();
     void count_degrees();
     void count_out_degrees();
-    void topological_renumber();
-    void build_predecessors();
+    // Whether the graph was renumbered; its rows then no longer list their
+    // targets in increasing order.
+    bool topological_renumber();
+    void build_predecessors(bool targets_increase);
 
     std::int32_t num_nodes = 0;
     IndexList HeadSucc;

@@ -13,6 +13,9 @@ inline constexpr std::size_t kBandedFromArcs = std::size_t{1} << 20;
 // stay in the second-level cache while its arcs are placed.
 inline constexpr std::size_t kBandArcs = std::size_t{1} << 16;
 // Most bands the first pass writes to at once, one stream per band and array.
-inline constexpr std::size_t kMaxBands = 512;
+inline constexpr std::size_t kMaxBands = 1024;
+// Rows whose arcs go to each band together when the rows list their targets
+// in increasing order.
+inline constexpr std::size_t kGroupRows = 32;
 
 }  // namespace quenlith

@@ -5,7 +5,7 @@
 
 namespace quenlith {
 
-void Graph::topological_renumber() {
+bool Graph::topological_renumber() {
     const auto n = static_cast<std::size_t>(num_nodes);
 
     // Phase 1: ordering, into working data only.
@@ -39,7 +39,7 @@ void Graph::topological_renumber() {
     }
 
     // Phase 2: a node never numbered lies on or behind a cycle.
-    if (static_cast<std::size_t>(next) != n) return;
+    if (static_cast<std::size_t>(next) != n) return false;
 
     // Phase 3: commit into storage the record already holds, so it cannot fail.
     for (std::int32_t& t : new_targets) t = position[static_cast<std::size_t>(t)];
@@ -51,6 +51,7 @@ void Graph::topological_renumber() {
     Succ = std::move(new_targets);
     WeightsSucc = std::move(new_weights);
     count_out_degrees();  // same size as before, so nothing is allocated
+    return true;
 }
 
 }  // namespace quenlith

@@ -14,6 +14,7 @@
 
 #include "graph.h"
 #include "nonzero_groups.h"
+#include "small_ints.h"
 #include "sse2.h"
 
 namespace quenlith_module {
@@ -56,7 +57,13 @@ inline Py_ssize_t count_not_zero(PyObject* const* cells, Py_ssize_t n, PyObject*
 
 // Stores the cell in column `column`; false when it is not an exact int in the
 // 32-bit range. A zero cell stores nothing.
-inline bool add_int_cell(quenlith::SuccessorBuilder& successors, Py_ssize_t column, PyObject* cell) {
+inline bool add_int_cell(quenlith::SuccessorBuilder& successors, Py_ssize_t column, PyObject* cell,
+                         const SmallInts& small) {
+    std::int32_t small_value = 0;
+    if (small.decode(cell, small_value)) {
+        successors.add_cell(static_cast<std::int32_t>(column), small_value);
+        return true;
+    }
     if (!PyLong_CheckExact(cell)) return false;
     auto* number = reinterpret_cast<PyLongObject*>(cell);
     long long value = 0;
@@ -74,27 +81,25 @@ inline bool add_int_cell(quenlith::SuccessorBuilder& successors, Py_ssize_t colu
 // Stores one row's cells, reading only its marked groups; false when a cell
 // is not an exact int in the 32-bit range.
 inline bool add_int_row(quenlith::SuccessorBuilder& successors, PyObject* const* cells, Py_ssize_t n,
-                        const std::uint64_t* marks, PyObject* zero) {
+                        const std::uint64_t* marks, const SmallInts& small) {
     successors.begin_row();
     bool valid = true;
-    const auto add_unless_zero = [&](Py_ssize_t j) {
-        valid &= cells[j] == zero || add_int_cell(successors, j, cells[j]);
-    };
+    const auto add = [&](Py_ssize_t j) { valid &= add_int_cell(successors, j, cells[j], small); };
     const Py_ssize_t groups = n / kGroupCells;
     for_each_marked(reinterpret_cast<const char*>(cells), marks, static_cast<std::size_t>(groups), [&](std::size_t g) {
         const auto first = static_cast<Py_ssize_t>(g) * kGroupCells;
-        for (Py_ssize_t j = first; j < first + kGroupCells; ++j) add_unless_zero(j);
+        for (Py_ssize_t j = first; j < first + kGroupCells; ++j) add(j);
     });
-    for (Py_ssize_t j = groups * kGroupCells; j < n; ++j) add_unless_zero(j);
+    for (Py_ssize_t j = groups * kGroupCells; j < n; ++j) add(j);
     return valid;
 }
 
 // Stores one row's cells, every one read; false as add_int_row.
 inline bool add_int_row_in_one_pass(quenlith::SuccessorBuilder& successors, PyObject* const* cells, Py_ssize_t n,
-                                    PyObject* zero) {
+                                    const SmallInts& small) {
     successors.begin_row();
     bool valid = true;
-    for (Py_ssize_t j = 0; j < n; ++j) valid &= cells[j] == zero || add_int_cell(successors, j, cells[j]);
+    for (Py_ssize_t j = 0; j < n; ++j) valid &= add_int_cell(successors, j, cells[j], small);
     return valid;
 }
 
@@ -115,12 +120,13 @@ inline std::optional<quenlith::SuccessorBuilder> read_exact_int_matrix(PyObject*
     static PyObject* const zero = PyLong_FromLong(0);  // the interpreter's cached, immortal 0
     const std::size_t row_words = NonZeroGroups::words_for(static_cast<std::size_t>(n / kGroupCells));
     NonZeroGroups groups(row_words * static_cast<std::size_t>(n));
+    const SmallInts& small = SmallInts::cached();
     quenlith::SuccessorBuilder successors(static_cast<std::int32_t>(n));
     // The first row stands for the matrix: counting pays from about a quarter full.
     std::size_t arcs = n > 0 ? static_cast<std::size_t>(count_not_zero(row_cells(0), n, zero, groups.row(0))) : 0;
     if (arcs * 4 < static_cast<std::size_t>(n)) {
         for (Py_ssize_t i = 0; i < n; ++i) {
-            if (!add_int_row_in_one_pass(successors, row_cells(i), n, zero)) return std::nullopt;
+            if (!add_int_row_in_one_pass(successors, row_cells(i), n, small)) return std::nullopt;
         }
         return successors;
     }
@@ -130,7 +136,7 @@ inline std::optional<quenlith::SuccessorBuilder> read_exact_int_matrix(PyObject*
     }
     successors.expect_arcs(arcs);
     for (Py_ssize_t i = 0; i < n; ++i) {
-        if (!add_int_row(successors, row_cells(i), n, groups.row(static_cast<std::size_t>(i) * row_words), zero))
+        if (!add_int_row(successors, row_cells(i), n, groups.row(static_cast<std::size_t>(i) * row_words), small))
             return std::nullopt;
     }
     return successors;

@@ -71,9 +71,13 @@ Graph sixteen_heavy_targets() {
 
 INSTANTIATE_TEST_SUITE_P(
     LargeGraphs, BandedPlacement,
+    // Rows with arcs in every band, taken in groups of rows; 1500 rows end in a
+    // group cut short.
     ::testing::Values(BandedCase{{"DenseCyclic"}, [] { return Graph(random_matrix(1500, 0.5, false, 21)); }},
-                      // Renumbered, so rows no longer list their targets in increasing order.
+                      // Renumbered, so rows no longer list their targets in
+                      // increasing order and are placed arc by arc.
                       BandedCase{{"DenseAcyclic"}, [] { return Graph(random_matrix(1600, 0.9, true, 22)); }},
+                      // Fewer arcs a row than bands: placed arc by arc.
                       BandedCase{{"HeavyTargets"}, sixteen_heavy_targets}),
     case_name<BandedCase>);
 

@@ -66,6 +66,17 @@ ACCEPTED_MATRICES = {
     "__int__ entries": (lambda: [[0, IntOnly(1)], [IntOnly(1), 0]], TWO_CYCLE),
     "Decimal entry": (lambda: [[0, decimal.Decimal(1)], [1, 0]], TWO_CYCLE),
     "32-bit limits": (lambda: [[0, INT_MAX], [INT_MIN, 0]], b"2\n0 2147483647 \n-2147483648 0 "),
+    # Both sides of the interpreter's cached small ints (-5 to 256), whose
+    # values are told by address; the first row decides between reading the
+    # list once or counting its arcs first.
+    "small-int edges, first row full": (
+        lambda: [[-6, -5, 256, 257], [255, 0, -1, 1], [0, 0, 0, 0], [2**30, -(2**30), 0, 0]],
+        b"4\n-6 -5 256 257 \n255 0 -1 1 \n0 0 0 0 \n1073741824 -1073741824 0 0 ",
+    ),
+    "small-int edges, first row empty": (
+        lambda: [[0, 0, 0, 0], [-6, -5, 256, 257], [255, 0, -1, 1], [2**30, -(2**30), 0, 0]],
+        b"4\n0 0 0 0 \n-6 -5 256 257 \n255 0 -1 1 \n1073741824 -1073741824 0 0 ",
+    ),
 }
 
 
