@@ -4,10 +4,13 @@
 #include "matrix_file_reader.h"
 #include "file_name.h"
 #include "message_text.h"
+#include "token_count.h"
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 namespace quenlith {
 namespace {
@@ -53,17 +56,6 @@ std::runtime_error unreadable(const std::string& filename) {
     return std::runtime_error("Cannot read file: " + shown_file_name(filename));
 }
 
-// Counts the arcs of the rows it is given, so that a second reading can write
-// them straight into arrays of their exact size.
-struct ArcCounter {
-    std::size_t arcs = 0;
-    void begin_row() {}
-    void add_cell(std::int32_t, std::int32_t weight) { arcs += weight != 0; }
-    void add_four_digit_cells(std::int32_t, std::uint64_t word) {
-        arcs += static_cast<std::size_t>(matrix_file::nonzero_digit_cells(word));
-    }
-};
-
 // Hands the rows' cells to the successor builder.
 struct BuilderSink {
     SuccessorBuilder& successors;
@@ -81,19 +73,33 @@ struct BuilderSink {
 // fewer arcs per byte is read once.
 constexpr std::uint64_t kBytesReadPerArcCopied = 12;
 
-// The cells of one matrix file, read row by row into any sink (the builder,
-// or a counter); every refusal of a cell is made here.
+// The arcs ahead of the stream, by a quick count of the text (token_count.h)
+// up to the chunk where `cells` tokens are reached or the stream ends; or
+// nothing when the first chunk shows them too few to be worth reading the
+// file twice.
+std::optional<std::size_t> count_arcs_ahead(std::istream& stream, std::uint64_t cells, std::size_t chunk_bytes) {
+    std::vector<char> chunk(chunk_bytes);
+    matrix_file::TokenCount count;
+    for (bool first = true; count.token_count() < cells; first = false) {
+        stream.read(chunk.data(), static_cast<std::streamsize>(chunk_bytes));
+        const auto got = static_cast<std::size_t>(stream.gcount());
+        count.add(chunk.data(), got);
+        if (got < chunk_bytes) break;
+        if (first && count.arc_count() * kBytesReadPerArcCopied < got) return std::nullopt;
+    }
+    return static_cast<std::size_t>(count.arc_count());
+}
+
+// The cells of one matrix file, read row by row into the builder; every
+// refusal of a cell is made here.
 class CellReader {
 public:
     CellReader(MatrixFileScanner& scanner, const std::string& filename, std::int32_t n)
         : scanner(scanner), filename(filename), n(n) {}
 
-    // Reads rows from `row` on until all n are read or a row ends once
-    // `stop_at` bytes are consumed; returns the row to go on from.
-    template <typename Sink>
-    std::int32_t read_rows(std::int32_t row, Sink& sink, std::uint64_t stop_at = UINT64_MAX) {
-        for (std::int32_t i = row; i < n; ++i) {
-            if (scanner.consumed() >= stop_at) return i;
+    // Reads all n rows into the sink.
+    void read_rows(BuilderSink& sink) {
+        for (std::int32_t i = 0; i < n; ++i) {
             sink.begin_row();
             for (std::int32_t j = 0; j < n;) {
                 const MatrixFileScanner::Taken taken = scanner.take_cells(j, n - j, sink);
@@ -101,7 +107,6 @@ public:
                 j += taken.cells;
             }
         }
-        return n;
     }
 
 private:
@@ -161,24 +166,24 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
         }
     }
 
-    CellReader reader(scanner, filename, n);
     SuccessorBuilder successors(n);
     if (extent.origin >= 0 && n > 0) {
         // A file that can be read twice has its arcs counted first, so that the
-        // builder writes them once, into arrays of their exact size. The first
-        // chunk shows whether the arcs are many enough to be worth it.
-        ArcCounter counter;
-        std::int32_t row = reader.read_rows(0, counter, cells_start + matrix_file::kChunkBytes);
-        const bool counted = row == n || counter.arcs * kBytesReadPerArcCopied >= scanner.consumed() - cells_start;
-        if (counted) row = reader.read_rows(row, counter);
+        // builder writes them once, into arrays of their exact size.
+        const auto cells_at = extent.origin + static_cast<std::streamoff>(cells_start);
         stream.clear();
-        stream.seekg(extent.origin + static_cast<std::streamoff>(cells_start), std::ios::beg);
+        stream.seekg(cells_at, std::ios::beg);
+        const std::optional<std::size_t> arcs =
+            stream ? count_arcs_ahead(stream, static_cast<std::uint64_t>(cells), chunk_bytes) : std::nullopt;
+        stream.clear();
+        stream.seekg(cells_at, std::ios::beg);
         if (!stream) throw unreadable(filename);
         scanner.restart(cells_start);
-        if (counted) successors.expect_arcs(counter.arcs);
+        if (arcs) successors.expect_arcs(*arcs);
     }
+    CellReader reader(scanner, filename, n);
     BuilderSink sink{successors};
-    reader.read_rows(0, sink);
+    reader.read_rows(sink);
     return successors;
 }
 

@@ -82,14 +82,6 @@ inline void four_digit_values(std::uint64_t word, std::int32_t (&values)[4]) {
     for (int k = 0; k < 4; ++k) values[k] = static_cast<std::int32_t>((lanes >> (16 * k)) & 0xFF);
 }
 
-// How many of the four cells of such a word are not 0: bit 7 of a lane shows
-// its byte is at least '1', and the multiplication adds the four lanes into
-// the top one (a popcount would be a library call on baseline x86-64).
-inline int nonzero_digit_cells(std::uint64_t word) {
-    const std::uint64_t nonzero = (((word & 0x00FF00FF00FF00FF) + 0x004F004F004F004F) & 0x0080008000800080) >> 7;
-    return static_cast<int>((nonzero * 0x0001000100010001) >> 48);
-}
-
 class MatrixFileScanner {
 public:
     enum class Status { integer, end_of_file, not_integer, out_of_range, unreadable };

@@ -43,8 +43,8 @@ private:
         for (long v = kFirst; v <= kLast; ++v) {
             PyObject* const number = PyLong_FromLong(v);
             // The cached objects are immortal: the reference just made changes nothing.
-            const bool in_place = reinterpret_cast<std::uintptr_t>(number) ==
-                                  base + static_cast<std::uintptr_t>(v - kFirst) * stride;
+            const bool in_place =
+                reinterpret_cast<std::uintptr_t>(number) == base + static_cast<std::uintptr_t>(v - kFirst) * stride;
             Py_XDECREF(number);
             if (!in_place) return none;
         }

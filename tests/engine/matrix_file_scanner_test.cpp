@@ -27,12 +27,7 @@ TEST(FourDigitCells, AreExactlyDigitsEachFollowedByOneSpace) {
             if (!is_four_digit_cells(loaded)) continue;
             std::int32_t values[4] = {-1, -1, -1, -1};
             four_digit_values(loaded, values);
-            int nonzero = 0;
-            for (std::size_t k = 0; k < 4; ++k) {
-                EXPECT_EQ(values[k], cells[2 * k] - '0');
-                nonzero += values[k] != 0;
-            }
-            EXPECT_EQ(nonzero_digit_cells(loaded), nonzero);
+            for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(values[k], cells[2 * k] - '0');
         }
     }
 }
