@@ -58,14 +58,30 @@ std::runtime_error unreadable(const std::string& filename) {
 
 // Hands the rows' cells to the successor builder.
 struct BuilderSink {
+    // Words of four one-digit cells, straight into the builder's block.
+    class FourDigitRun {
+    public:
+        explicit FourDigitRun(SuccessorBuilder& successors) : successors(successors), run(successors.begin_run()) {}
+        FourDigitRun(const FourDigitRun&) = delete;
+        FourDigitRun& operator=(const FourDigitRun&) = delete;
+        ~FourDigitRun() { successors.end_run(run); }
+
+        std::size_t room() const { return run.room(); }
+        void add(std::int32_t column, std::uint64_t word) {
+            std::int32_t weights[4];
+            matrix_file::four_digit_values(word, weights);
+            for (int k = 0; k < 4; ++k) run.put(column + k, weights[k]);
+        }
+
+    private:
+        SuccessorBuilder& successors;
+        SuccessorBuilder::CellRun run;
+    };
+
     SuccessorBuilder& successors;
     void begin_row() { successors.begin_row(); }
     void add_cell(std::int32_t column, std::int32_t weight) { successors.add_cell(column, weight); }
-    void add_four_digit_cells(std::int32_t column, std::uint64_t word) {
-        std::int32_t weights[4];
-        matrix_file::four_digit_values(word, weights);
-        successors.add_four_cells(column, weights);
-    }
+    FourDigitRun four_digit_run() { return FourDigitRun(successors); }
 };
 
 // Reading a file costs about as much as this many bytes per arc take to copy

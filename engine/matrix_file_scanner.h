@@ -103,7 +103,9 @@ public:
     // Takes one or more of the next `max_cells` (at least one) cells of a row,
     // the first in column `column`, and hands them to `sink`: a run of "0 "
     // cells (nothing to hand over), a run of words of four single-digit cells
-    // (add_four_digit_cells, with the word), or one integer token (add_cell).
+    // (to the writer that four_digit_run() gives, as many words as its room()
+    // counts cells for; its add(column, word) takes each and its end closes
+    // the run), or one integer token (add_cell).
     template <typename Sink>
     Taken take_cells(std::int32_t column, std::int32_t max_cells, Sink& sink) {
         if (end - cursor >= 8) {
@@ -111,13 +113,20 @@ public:
             // As many whole words as the row and the buffer hold; a zero word
             // ends the run, since the zero-run step skips those faster.
             const char* const first = cursor;
-            const char* const last = first + 8 * std::min<std::ptrdiff_t>(max_cells / 4, (end - first) / 8);
-            for (; cursor != last; cursor += 8) {
-                const std::uint64_t word = load_word(cursor);
-                if (word == kFourZeroCells || !is_four_digit_cells(word)) break;
-                sink.add_four_digit_cells(column + static_cast<std::int32_t>((cursor - first) / 2), word);
+            const char* word_at = first;  // a local, which the loop keeps in a register
+            {
+                auto run = sink.four_digit_run();
+                const std::size_t words = std::min({static_cast<std::size_t>(max_cells / 4),
+                                                    static_cast<std::size_t>(end - first) / 8, run.room() / 4});
+                const char* const last = first + 8 * words;
+                for (; word_at != last; word_at += 8) {
+                    const std::uint64_t word = load_word(word_at);
+                    if (word == kFourZeroCells || !is_four_digit_cells(word)) break;
+                    run.add(column + static_cast<std::int32_t>((word_at - first) / 2), word);
+                }
             }
-            if (cursor != first) return {Status::integer, static_cast<std::int32_t>((cursor - first) / 2)};
+            cursor += word_at - first;
+            if (word_at != first) return {Status::integer, static_cast<std::int32_t>((word_at - first) / 2)};
         }
         std::int32_t value = 0;
         const Status status = next_integer(value);

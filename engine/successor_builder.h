@@ -45,14 +45,33 @@ public:
         }
         put(column, weight);
     }
-    // Records the cells in columns `column` to `column + 3` of the current row.
-    void add_four_cells(std::int32_t column, const std::int32_t (&weights)[4]) {
-        if (block_capacity - block_arcs < 4) {
-            for (int k = 0; k < 4; ++k) add_cell(column + k, weights[k]);
-            return;
+
+    // Cells of the current row written straight into the current block, as
+    // many as it has room for: the run keeps its place where the caller's loop
+    // can hold it in a register, and end_run hands it back. Cells beyond its
+    // room go through add_cell, which makes more.
+    class CellRun {
+    public:
+        // How many more cells the run may take.
+        std::size_t room() const { return capacity - arcs; }
+        // As add_cell, within the run's room.
+        void put(std::int32_t column, std::int32_t weight) {
+            targets[arcs] = column;
+            weights[arcs] = weight;
+            arcs += weight != 0;
         }
-        for (int k = 0; k < 4; ++k) put(column + k, weights[k]);
-    }
+
+    private:
+        friend class SuccessorBuilder;
+        CellRun(std::int32_t* targets, std::int32_t* weights, std::size_t arcs, std::size_t capacity)
+            : targets(targets), weights(weights), arcs(arcs), capacity(capacity) {}
+        std::int32_t* targets;
+        std::int32_t* weights;
+        std::size_t arcs;  // in the block, this run's included
+        std::size_t capacity;
+    };
+    CellRun begin_run() { return CellRun(target_data, weight_data, block_arcs, block_capacity); }
+    void end_run(const CellRun& run) { block_arcs = run.arcs; }
 
 private:
     friend class Graph;

@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, NonSquareMatrix,
 
 // The builder's arrays hold exactly the arcs added, whatever count it was
 // told to expect: none, the exact one, too few (it grows) or too many (it
-// trims). The four-cell step runs up against the end of the arrays.
+// trims). Runs of four cells, as the file reader writes them, run up
+// against the end of the arrays.
 struct ExpectedArcsCase : NamedCase {
     std::function<AdjacencyMatrix()> matrix;              // large ones are made only by their own test
     std::optional<std::ptrdiff_t> expected_minus_actual;  // no call when empty
@@ -163,7 +164,13 @@ TEST_P(ExpectedArcs, GiveTheMatrixRecordWithExactSizes) {
         successors.begin_row();
         const std::int32_t* const cell = row.data();
         std::int32_t j = 0;
-        for (; j + 4 <= n; j += 4) successors.add_four_cells(j, {cell[j], cell[j + 1], cell[j + 2], cell[j + 3]});
+        for (; j + 4 <= n; j += 4) {
+            SuccessorBuilder::CellRun run = successors.begin_run();
+            const bool room = run.room() >= 4;
+            for (std::int32_t k = j; room && k < j + 4; ++k) run.put(k, cell[k]);
+            successors.end_run(run);
+            for (std::int32_t k = j; !room && k < j + 4; ++k) successors.add_cell(k, cell[k]);
+        }
         for (; j < n; ++j) successors.add_cell(j, cell[j]);
     }
     const Graph graph(std::move(successors));

@@ -49,11 +49,16 @@ struct CellRecorder {
     void add_cell(std::int32_t column, std::int32_t value) {
         cells += std::to_string(column) + "=" + std::to_string(value) + " ";
     }
-    void add_four_digit_cells(std::int32_t column, std::uint64_t word) {
-        std::int32_t values[4];
-        four_digit_values(word, values);
-        for (int k = 0; k < 4; ++k) add_cell(column + k, values[k]);
-    }
+    struct FourDigitRun {
+        CellRecorder& recorder;
+        std::size_t room() const { return SIZE_MAX; }
+        void add(std::int32_t column, std::uint64_t word) {
+            std::int32_t values[4];
+            four_digit_values(word, values);
+            for (int k = 0; k < 4; ++k) recorder.add_cell(column + k, values[k]);
+        }
+    };
+    FourDigitRun four_digit_run() { return {*this}; }
 };
 
 struct StepCase {

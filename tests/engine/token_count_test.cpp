@@ -61,8 +61,8 @@ TEST(TokenCount, CountsTheCellsThatAreNotZero) {
              {"007 0 00 -01 ", {4, 0}},
              {rows, {123, rows_arcs}},
          }) {
-        for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{15}, std::size_t{16},
-                                  std::size_t{17}, std::size_t{33}, text.size() + 1}) {
+        for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{15}, std::size_t{16}, std::size_t{17},
+                                  std::size_t{33}, text.size() + 1}) {
             EXPECT_EQ(count_in_pieces(text, piece), expected) << '"' << text << "\" in pieces of " << piece;
         }
     }
