@@ -78,8 +78,9 @@ inline bool add_int_cell(quenlith::SuccessorBuilder& successors, Py_ssize_t colu
     return true;
 }
 
-// Stores one row's cells, reading only its marked groups; false when a cell
-// is not an exact int in the 32-bit range.
+// Stores one row's cells, reading only its marked groups; in those about as
+// many cells are zero as not, so zero goes through the same branch-free store
+// as any small int. False when a cell is not an exact int in the 32-bit range.
 inline bool add_int_row(quenlith::SuccessorBuilder& successors, PyObject* const* cells, Py_ssize_t n,
                         const std::uint64_t* marks, const SmallInts& small) {
     successors.begin_row();
@@ -95,11 +96,12 @@ inline bool add_int_row(quenlith::SuccessorBuilder& successors, PyObject* const*
 }
 
 // Stores one row's cells, every one read; false as add_int_row.
+// Most of a sparse row is the cached zero, skipped by address alone.
 inline bool add_int_row_in_one_pass(quenlith::SuccessorBuilder& successors, PyObject* const* cells, Py_ssize_t n,
-                                    const SmallInts& small) {
+                                    PyObject* zero, const SmallInts& small) {
     successors.begin_row();
     bool valid = true;
-    for (Py_ssize_t j = 0; j < n; ++j) valid &= add_int_cell(successors, j, cells[j], small);
+    for (Py_ssize_t j = 0; j < n; ++j) valid &= cells[j] == zero || add_int_cell(successors, j, cells[j], small);
     return valid;
 }
 
@@ -126,7 +128,7 @@ inline std::optional<quenlith::SuccessorBuilder> read_exact_int_matrix(PyObject*
     std::size_t arcs = n > 0 ? static_cast<std::size_t>(count_not_zero(row_cells(0), n, zero, groups.row(0))) : 0;
     if (arcs * 4 < static_cast<std::size_t>(n)) {
         for (Py_ssize_t i = 0; i < n; ++i) {
-            if (!add_int_row_in_one_pass(successors, row_cells(i), n, small)) return std::nullopt;
+            if (!add_int_row_in_one_pass(successors, row_cells(i), n, zero, small)) return std::nullopt;
         }
         return successors;
     }
