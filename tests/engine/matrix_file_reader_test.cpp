@@ -120,6 +120,35 @@ TEST_P(LargeMatrixFile, LoadsTheMatrixRecordWhetherCountedFirstOrNot) {
 
 INSTANTIATE_TEST_SUITE_P(Densities, LargeMatrixFile, ::testing::Values(0.01, 0.5));
 
+// A string that counts the bytes read from it.
+class CountedInput : public std::stringbuf {
+public:
+    explicit CountedInput(const std::string& text) : std::stringbuf(text, std::ios::in) {}
+    std::size_t taken = 0;
+
+protected:
+    std::streamsize xsgetn(char* into, std::streamsize count) override {
+        const std::streamsize got = std::stringbuf::xsgetn(into, count);
+        taken += static_cast<std::size_t>(got);
+        return got;
+    }
+};
+
+// Text after the last cell is never read, by the count of a dense file's
+// arcs either: it stops with the chunk that holds the last cell.
+TEST(DenseMatrixFile, IsReadNoFurtherThanTheChunkThatEndsItsCells) {
+    std::string text = "4\n";
+    for (int cell = 0; cell < 16; ++cell) text += "1 ";
+    const std::size_t cells_end = text.size();
+    for (std::size_t k = 0; k < 4 * matrix_file::kChunkBytes; k += 2) text += "5 ";
+    CountedInput counted(text);
+    std::istream input(&counted);
+    const Graph loaded = read_graph_from_stream(input, "graph.txt");
+    EXPECT_EQ(record_of(loaded), record_of(Graph(AdjacencyMatrix(4, IndexList(4, 1)))));
+    // The node count's chunk, the count's and the cells' own.
+    EXPECT_LE(counted.taken, 3 * (cells_end + matrix_file::kChunkBytes));
+}
+
 class LoadIntoHeldGraph : public TempDirTest {};
 
 // The load must leave no trace of the earlier graph, whatever its size.
