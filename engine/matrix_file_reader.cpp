@@ -189,8 +189,12 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
         const auto cells_at = extent.origin + static_cast<std::streamoff>(cells_start);
         stream.clear();
         stream.seekg(cells_at, std::ios::beg);
+        // Chunks no larger than the file, as the scanner's.
+        const std::uint64_t ahead =
+            static_cast<std::uint64_t>(size) - std::min(cells_start, static_cast<std::uint64_t>(size));
+        const std::size_t count_chunk = static_cast<std::size_t>(std::min<std::uint64_t>(chunk_bytes, ahead + 1));
         const std::optional<std::size_t> arcs =
-            stream ? count_arcs_ahead(stream, static_cast<std::uint64_t>(cells), chunk_bytes) : std::nullopt;
+            stream ? count_arcs_ahead(stream, static_cast<std::uint64_t>(cells), count_chunk) : std::nullopt;
         stream.clear();
         stream.seekg(cells_at, std::ios::beg);
         if (!stream) throw unreadable(filename);
