@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <system_error>
-#include <vector>
 
 namespace quenlith {
 namespace {
@@ -90,17 +90,16 @@ struct BuilderSink {
 constexpr std::uint64_t kBytesReadPerArcCopied = 12;
 
 // The arcs ahead of the stream, by a quick count of the text (token_count.h)
-// up to the chunk where `cells` tokens are reached or the stream ends; or
-// nothing when the first chunk shows them too few to be worth reading the
-// file twice.
-std::optional<std::size_t> count_arcs_ahead(std::istream& stream, std::uint64_t cells, std::size_t chunk_bytes) {
-    std::vector<char> chunk(chunk_bytes);
+// read into `chunk`, up to the chunk where `cells` tokens are reached or the
+// stream ends; or nothing when the first chunk shows them too few to be
+// worth reading the file twice.
+std::optional<std::size_t> count_arcs_ahead(std::istream& stream, std::uint64_t cells, std::span<char> chunk) {
     matrix_file::TokenCount count;
     for (bool first = true; count.token_count() < cells; first = false) {
-        stream.read(chunk.data(), static_cast<std::streamsize>(chunk_bytes));
+        stream.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         const auto got = static_cast<std::size_t>(stream.gcount());
         count.add(chunk.data(), got);
-        if (got < chunk_bytes) break;
+        if (got < chunk.size()) break;
         if (first && count.arc_count() * kBytesReadPerArcCopied < got) return std::nullopt;
     }
     return static_cast<std::size_t>(count.arc_count());
@@ -189,12 +188,8 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
         const auto cells_at = extent.origin + static_cast<std::streamoff>(cells_start);
         stream.clear();
         stream.seekg(cells_at, std::ios::beg);
-        // Chunks no larger than the file, as the scanner's.
-        const std::uint64_t ahead =
-            static_cast<std::uint64_t>(size) - std::min(cells_start, static_cast<std::uint64_t>(size));
-        const std::size_t count_chunk = static_cast<std::size_t>(std::min<std::uint64_t>(chunk_bytes, ahead + 1));
         const std::optional<std::size_t> arcs =
-            stream ? count_arcs_ahead(stream, static_cast<std::uint64_t>(cells), count_chunk) : std::nullopt;
+            stream ? count_arcs_ahead(stream, static_cast<std::uint64_t>(cells), scanner.lend_buffer()) : std::nullopt;
         stream.clear();
         stream.seekg(cells_at, std::ios::beg);
         if (!stream) throw unreadable(filename);

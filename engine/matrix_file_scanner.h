@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -173,6 +174,9 @@ public:
         token.clear();
         token_start = nullptr;
     }
+
+    // The chunk buffer, lent to a pass over the stream that restart() follows.
+    std::span<char> lend_buffer() { return {buffer.data(), chunk_bytes}; }
 
     // Bytes consumed so far, for comparing a count with what the file can hold.
     std::uint64_t consumed() const { return bytes_read - static_cast<std::uint64_t>(end - cursor); }
