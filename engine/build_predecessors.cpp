@@ -71,16 +71,22 @@ void place_in_one_sweep(const Placement& p) {
     }
 }
 
+// Where each band's stretch ends: at the end of its last target's block.
+IndexList band_ends(const Placement& p, const Bands& bands) {
+    const std::size_t band_count = bands.first_target.size() - 1;
+    IndexList ends(band_count);
+    for (std::size_t b = 0; b < band_count; ++b) {
+        ends[b] = p.slot_end[static_cast<std::size_t>(bands.first_target[b + 1]) - 1];
+    }
+    return ends;
+}
+
 // First pass: every arc, in the successor index's order, to the end of its
 // band's stretch, packed with its target's offset in the band, so that few
 // streams are written. Each band then holds its arcs in reverse order.
 // Returns where each band's stretch starts.
 IndexList place_into_bands(const Placement& p, const Bands& bands) {
-    const std::size_t band_count = bands.first_target.size() - 1;
-    IndexList next(band_count);
-    for (std::size_t b = 0; b < band_count; ++b) {
-        next[b] = p.slot_end[static_cast<std::size_t>(bands.first_target[b + 1]) - 1];
-    }
+    IndexList next = band_ends(p, bands);
     std::int32_t* const band_next = next.data();
     const std::int32_t* const band_of = bands.band_of.data();
     const std::int32_t* const first_target = bands.first_target.data();
@@ -105,10 +111,7 @@ IndexList place_into_bands(const Placement& p, const Bands& bands) {
 // place_into_bands would have put there.
 IndexList place_into_bands_by_row_groups(const Placement& p, const Bands& bands) {
     const std::size_t band_count = bands.first_target.size() - 1;
-    IndexList next(band_count);
-    for (std::size_t b = 0; b < band_count; ++b) {
-        next[b] = p.slot_end[static_cast<std::size_t>(bands.first_target[b + 1]) - 1];
-    }
+    IndexList next = band_ends(p, bands);
     std::array<std::int32_t, kGroupRows> row_next{};  // each row's first arc not yet placed
     for (std::size_t group = 0; group < p.num_nodes; group += kGroupRows) {
         const std::size_t rows = std::min(kGroupRows, p.num_nodes - group);
