@@ -185,14 +185,14 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
     if (extent.origin >= 0 && n > 0) {
         // A file that can be read twice has its arcs counted first, so that the
         // builder writes them once, into arrays of their exact size.
-        const auto cells_at = extent.origin + static_cast<std::streamoff>(cells_start);
-        stream.clear();
-        stream.seekg(cells_at, std::ios::beg);
+        const auto back_to_cells = [&] {
+            stream.clear();
+            return static_cast<bool>(stream.seekg(extent.origin + static_cast<std::streamoff>(cells_start)));
+        };
         const std::optional<std::size_t> arcs =
-            stream ? count_arcs_ahead(stream, static_cast<std::uint64_t>(cells), scanner.lend_buffer()) : std::nullopt;
-        stream.clear();
-        stream.seekg(cells_at, std::ios::beg);
-        if (!stream) throw unreadable(filename);
+            back_to_cells() ? count_arcs_ahead(stream, static_cast<std::uint64_t>(cells), scanner.lend_buffer())
+                            : std::nullopt;
+        if (!back_to_cells()) throw unreadable(filename);
         scanner.restart(cells_start);
         if (arcs) successors.expect_arcs(*arcs);
     }

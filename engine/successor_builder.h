@@ -54,7 +54,8 @@ public:
     public:
         // How many more cells the run may take.
         std::size_t room() const { return capacity - arcs; }
-        // As add_cell, within the run's room.
+        // As add_cell, within the run's room. Branch-free: a zero cell is
+        // written and then overwritten by the next arc.
         void put(std::int32_t column, std::int32_t weight) {
             targets[arcs] = column;
             weights[arcs] = weight;
@@ -80,12 +81,11 @@ private:
         IndexList weights;
     };
 
-    // Branch-free, with room in the block: a zero cell is written and then
-    // overwritten by the next arc.
+    // With room in the block, as a run of one cell.
     void put(std::int32_t column, std::int32_t weight) {
-        target_data[block_arcs] = column;
-        weight_data[block_arcs] = weight;
-        block_arcs += weight != 0;
+        CellRun run = begin_run();
+        run.put(column, weight);
+        end_run(run);
     }
 
     // Starts a block with room for at least one more arc; `column` is the

@@ -6,6 +6,7 @@
 // off only costs a copy of the arrays, since the reader checks every cell.
 #pragma once
 
+#include "matrix_file_scanner.h"
 #include "sse2.h"
 
 #include <algorithm>
@@ -37,7 +38,6 @@ public:
     std::uint64_t arc_count() const { return arcs; }
 
 private:
-    static bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
     static bool is_nonzero_digit(char c) { return static_cast<unsigned char>(c - '1') < 9; }
     // Bytes from 0x80 count as none: a file that has them is refused anyway.
     static bool is_token_byte(char c) { return static_cast<signed char>(c) > ' '; }
