@@ -2,6 +2,7 @@
 // text format. The new graph is built aside and moved in only when it is
 // complete, so a failed load leaves the record exactly as it was.
 #include "matrix_file_reader.h"
+#include "digit_cell_blocks.h"
 #include "file_name.h"
 #include "message_text.h"
 #include "token_count.h"
@@ -58,7 +59,8 @@ std::runtime_error unreadable(const std::string& filename) {
 
 // Hands the rows' cells to the successor builder.
 struct BuilderSink {
-    // Words of four one-digit cells, straight into the builder's block.
+    // Blocks of eight and words of four one-digit cells, straight into the
+    // builder's block.
     class FourDigitRun {
     public:
         explicit FourDigitRun(SuccessorBuilder& successors) : successors(successors), run(successors.begin_run()) {}
@@ -71,6 +73,12 @@ struct BuilderSink {
             std::int32_t weights[4];
             matrix_file::four_digit_values(word, weights);
             for (int k = 0; k < 4; ++k) run.put(column + k, weights[k]);
+        }
+        std::size_t add_blocks(std::int32_t column, const char* text, std::size_t blocks) {
+            const matrix_file::TakenBlocks taken = matrix_file::take_digit_cell_blocks(
+                text, std::min(blocks, run.room() / 8), column, run.free_targets(), run.free_weights());
+            run.keep(taken.arcs);
+            return taken.blocks;
         }
 
     private:

@@ -117,9 +117,12 @@ public:
             const char* word_at = first;  // a local, which the loop keeps in a register
             {
                 auto run = sink.four_digit_run();
-                const std::size_t words = std::min({static_cast<std::size_t>(max_cells / 4),
-                                                    static_cast<std::size_t>(end - first) / 8, run.room() / 4});
-                const char* const last = first + 8 * words;
+                word_at += 16 * run.add_blocks(column, first, std::min(static_cast<std::size_t>(max_cells / 8),
+                                                                       static_cast<std::size_t>(end - first) / 16));
+                const std::size_t words =
+                    std::min({static_cast<std::size_t>(max_cells / 4) - static_cast<std::size_t>(word_at - first) / 8,
+                              static_cast<std::size_t>(end - word_at) / 8, run.room() / 4});
+                const char* const last = word_at + 8 * words;
                 for (; word_at != last; word_at += 8) {
                     const std::uint64_t word = load_word(word_at);
                     if (word == kFourZeroCells || !is_four_digit_cells(word)) break;

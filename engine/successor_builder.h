@@ -61,6 +61,11 @@ public:
             weights[arcs] = weight;
             arcs += weight != 0;
         }
+        // For writers of many cells at once: up to room() entries may be
+        // written from here on, and keep(count) makes the first `count` arcs.
+        std::int32_t* free_targets() const { return targets + arcs; }
+        std::int32_t* free_weights() const { return weights + arcs; }
+        void keep(std::size_t count) { arcs += count; }
 
     private:
         friend class SuccessorBuilder;

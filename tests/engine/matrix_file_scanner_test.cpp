@@ -2,12 +2,14 @@
 // exactly the words that cell-by-cell reading would take as four one-digit
 // cells or as "0 " cells, and a step must never take more cells than asked
 // nor hand over other values than the cells hold.
+#include "digit_cell_blocks.h"
 #include "matrix_file_scanner.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace quenlith::test {
 namespace {
@@ -43,7 +45,8 @@ TEST(ZeroCells, AreCountedUpToTheFirstOtherByte) {
     }
 }
 
-// What a step handed over, in order: each cell as "column=value".
+// What a step handed over, in order: each cell as "column=value". Blocks of
+// eight cells hand over only their arcs, so the cases give them no zeros.
 struct CellRecorder {
     std::string cells;
     void add_cell(std::int32_t column, std::int32_t value) {
@@ -57,6 +60,13 @@ struct CellRecorder {
             four_digit_values(word, values);
             for (int k = 0; k < 4; ++k) recorder.add_cell(column + k, values[k]);
         }
+        std::size_t add_blocks(std::int32_t column, const char* text, std::size_t blocks) {
+            std::vector<std::int32_t> targets(8 * blocks);
+            std::vector<std::int32_t> weights(8 * blocks);
+            const TakenBlocks taken = take_digit_cell_blocks(text, blocks, column, targets.data(), weights.data());
+            for (std::size_t k = 0; k < taken.arcs; ++k) recorder.add_cell(targets[k], weights[k]);
+            return taken.blocks;
+        }
     };
     FourDigitRun four_digit_run() { return {*this}; }
 };
@@ -66,7 +76,14 @@ struct StepCase {
     std::int32_t max_cells;
     std::int32_t cells;
     std::string handed;
+    std::int32_t cells_by_blocks = -1;  // where blocks of eight cells take more (AVX2)
 };
+
+bool blocks_are_taken() {
+    std::int32_t targets[8];
+    std::int32_t weights[8];
+    return take_digit_cell_blocks("1 2 3 4 5 6 7 8 ", 1, 0, targets, weights).blocks == 1;
+}
 
 TEST(ScannerStep, TakesWhatItMayAndNoMore) {
     for (const StepCase& row : {
@@ -74,12 +91,21 @@ TEST(ScannerStep, TakesWhatItMayAndNoMore) {
              StepCase{"9 1 2 3 4 5", 3, 1, "10=1 "},  // fewer cells left in the row
              StepCase{"9 1 2 3 4", 4, 1, "10=1 "},    // fewer than eight bytes left
              StepCase{"9 1 2 3 4 5 6 7 8 9", 9, 8, "10=1 11=2 12=3 13=4 14=5 15=6 16=7 17=8 "},
-             StepCase{"9 1 2 3 4 0 0 0 0 9 1 2", 9, 4, "10=1 11=2 12=3 13=4 "},  // a zero word ends the run
+             // A zero word ends a run of words, a block of zeros a run of blocks.
+             StepCase{"9 1 2 3 4 0 0 0 0 9 1 2", 9, 4, "10=1 11=2 12=3 13=4 ", 8},
              StepCase{"9 0 0 0 0 0 0 0 0 0 7 1 2 3", 10, 9, ""},
              StepCase{"9 0 0 0 0 0 0 0 0 0 7 1 2 3", 6, 6, ""},
              StepCase{"9 0 0 0 0 0 0 0 0 0 7 1 2 3", 2, 2, ""},
              StepCase{"9 0 0 3 0 0 0 0 0 0 7 1 2 3", 6, 4, "10=0 11=0 12=3 13=0 "},
              StepCase{"9 10 0 0 0 0 0 0 0 0 0", 6, 1, "10=10 "},
+             // Blocks of eight cells, then words for what the row leaves.
+             StepCase{"9 1 2 3 4 5 6 7 8 9 1 2 3 4 5 6 7 8 9", 18, 16,
+                      "10=1 11=2 12=3 13=4 14=5 15=6 16=7 17=8 18=9 19=1 20=2 21=3 22=4 23=5 24=6 25=7 "},
+             StepCase{"9 1 2 3 4 5 6 7 8 9 1 2 3 4 5 6 7 8 9", 13, 12,
+                      "10=1 11=2 12=3 13=4 14=5 15=6 16=7 17=8 18=9 19=1 20=2 21=3 "},
+             StepCase{"9 1 2 3 4 5 6 7 8 0 0 0 0 0 0 0 0 5", 17, 8, "10=1 11=2 12=3 13=4 14=5 15=6 16=7 17=8 "},
+             StepCase{"9 1 2 3 4 5 6 7 8 1 2 3 4 10 1 2 3", 17, 12,
+                      "10=1 11=2 12=3 13=4 14=5 15=6 16=7 17=8 18=1 19=2 20=3 21=4 "},
          }) {
         SCOPED_TRACE(row.text + ", at most " + std::to_string(row.max_cells));
         std::istringstream stream(row.text);
@@ -89,7 +115,7 @@ TEST(ScannerStep, TakesWhatItMayAndNoMore) {
         CellRecorder recorder;
         const MatrixFileScanner::Taken taken = scanner.take_cells(10, row.max_cells, recorder);
         EXPECT_EQ(taken.status, MatrixFileScanner::Status::integer);
-        EXPECT_EQ(taken.cells, row.cells);
+        EXPECT_EQ(taken.cells, row.cells_by_blocks >= 0 && blocks_are_taken() ? row.cells_by_blocks : row.cells);
         EXPECT_EQ(recorder.cells, row.handed);
     }
 }
