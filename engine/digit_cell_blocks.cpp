@@ -29,9 +29,10 @@ constexpr std::array<std::uint64_t, 256> kPackLanes = [] {
     return table;
 }();
 
+template <bool kCountInDegrees>
 __attribute__((target("avx2,popcnt"))) TakenBlocks take_with_avx2(const char* text, std::size_t blocks,
                                                                    std::int32_t column, std::int32_t* targets,
-                                                                   std::int32_t* weights) {
+                                                                   std::int32_t* weights, std::int32_t* in_degrees) {
     const __m128i zero_digit = _mm_set1_epi8('0');
     const __m128i nine = _mm_set1_epi8(9);
     const __m128i space = _mm_set1_epi8(' ');
@@ -47,9 +48,14 @@ __attribute__((target("avx2,popcnt"))) TakenBlocks take_with_avx2(const char* te
         const int spaces = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space));
         if (((digits & 0x5555) | (spaces & 0xAAAA)) != 0xFFFF) break;
         const __m256i weight = _mm256_cvtepu16_epi32(_mm_and_si128(values, low_bytes));
-        const auto kept = static_cast<unsigned>(
-            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(weight, _mm256_setzero_si256()))));
+        const __m256i is_arc = _mm256_cmpgt_epi32(weight, _mm256_setzero_si256());
+        const auto kept = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(is_arc)));
         if (kept == 0) break;
+        if constexpr (kCountInDegrees) {
+            // An arc's lane is all ones, -1, so subtracting it counts the arc.
+            auto* const degrees = reinterpret_cast<__m256i*>(in_degrees + column + 8 * block);
+            _mm256_storeu_si256(degrees, _mm256_sub_epi32(_mm256_loadu_si256(degrees), is_arc));
+        }
         const __m256i pack = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPackLanes[kept])));
         const __m256i target = _mm256_add_epi32(_mm256_set1_epi32(column + static_cast<std::int32_t>(8 * block)), places);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(targets + arcs), _mm256_permutevar8x32_epi32(target, pack));
@@ -67,12 +73,15 @@ bool has_avx2() {
 }  // namespace
 #endif
 
-TakenBlocks take_digit_cell_blocks(const char* text, std::size_t blocks, std::int32_t column, std::int32_t* targets,
-                                   std::int32_t* weights) {
+TakenBlocks take_digit_cell_blocks([[maybe_unused]] const char* text, [[maybe_unused]] std::size_t blocks,
+                                   [[maybe_unused]] std::int32_t column, [[maybe_unused]] std::int32_t* targets,
+                                   [[maybe_unused]] std::int32_t* weights, [[maybe_unused]] std::int32_t* in_degrees) {
 #ifdef QUENLITH_AVX2_BLOCKS
-    if (has_avx2()) return take_with_avx2(text, blocks, column, targets, weights);
+    if (has_avx2()) {
+        return in_degrees == nullptr ? take_with_avx2<false>(text, blocks, column, targets, weights, nullptr)
+                                     : take_with_avx2<true>(text, blocks, column, targets, weights, in_degrees);
+    }
 #endif
-    (void)text, (void)blocks, (void)column, (void)targets, (void)weights;
     return {0, 0};
 }
 

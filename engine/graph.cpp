@@ -36,7 +36,7 @@ SuccessorBuilder successors_of(const AdjacencyMatrix& matrix) {
 Graph::Graph(const AdjacencyMatrix& matrix) : Graph(successors_of(matrix)) {}
 
 Graph::Graph(SuccessorBuilder&& successors) : num_nodes(successors.num_nodes) {
-    successors.take(HeadSucc, Succ, WeightsSucc);
+    successors.take(HeadSucc, Succ, WeightsSucc, DemiDegreInt);
     finish_indexes();
 }
 
@@ -46,9 +46,11 @@ void Graph::finish_indexes() {
     build_predecessors(!renumbered);
 }
 
-// Both degree arrays from the successor index.
+// Both degree arrays from the successor index, unless the builder counted
+// the in-degrees as it went.
 void Graph::count_degrees() {
     count_out_degrees();
+    if (DemiDegreInt.size() == static_cast<std::size_t>(num_nodes)) return;
     DemiDegreInt.assign(static_cast<std::size_t>(num_nodes), 0);
     for (const std::int32_t target : Succ) ++DemiDegreInt[static_cast<std::size_t>(target)];
 }

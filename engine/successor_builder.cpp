@@ -25,6 +25,10 @@ void SuccessorBuilder::expect_arcs(std::size_t arcs) {
     const auto n = static_cast<std::size_t>(num_nodes);
     row_starts.reserve(n + 1);
     expected_arcs = std::min({arcs, n * n, static_cast<std::size_t>(kMaxCount)});
+    if (row_starts.empty() && column_mask == 0) {
+        in_degrees.assign(n, 0);
+        column_mask = -1;
+    }
 }
 
 void SuccessorBuilder::grow(std::int32_t column) {
@@ -52,7 +56,7 @@ void SuccessorBuilder::refuse_extra_row() const {
     throw std::logic_error("SuccessorBuilder: more than " + std::to_string(num_nodes) + " rows begun");
 }
 
-void SuccessorBuilder::take(IndexList& head, IndexList& targets, IndexList& weights) {
+void SuccessorBuilder::take(IndexList& head, IndexList& targets, IndexList& weights, IndexList& in) {
     if (row_starts.size() != static_cast<std::size_t>(num_nodes)) {
         throw std::logic_error("SuccessorBuilder: " + std::to_string(row_starts.size()) + " of " +
                                std::to_string(num_nodes) + " rows begun");
@@ -82,6 +86,9 @@ void SuccessorBuilder::take(IndexList& head, IndexList& targets, IndexList& weig
             block = Block{};  // keeps the peak at the final arrays plus the blocks not yet copied
         }
     }
+    if (column_mask != 0) in = std::move(in_degrees);
+    in_degrees.assign(1, 0);
+    column_mask = 0;
     row_starts.clear();
     blocks.clear();
     expected_arcs = arcs_before_block = block_arcs = block_capacity = 0;

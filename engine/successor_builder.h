@@ -15,7 +15,9 @@ namespace quenlith {
 // once, straight into the record's arrays of exactly that size. Without a
 // count, or past it, arcs go into further blocks of growing size that are
 // copied once into exact-size arrays at the end; a block's unused room is
-// never written, so it costs no memory.
+// never written, so it costs no memory. Once the count is given, the
+// in-degrees are counted as the arcs arrive, which spares the record a pass
+// over its arcs.
 class SuccessorBuilder {
 public:
     explicit SuccessorBuilder(std::int32_t num_nodes);
@@ -28,6 +30,7 @@ public:
     // Sizes the arc storage for `arcs` arcs in all (an exact count or an upper
     // bound), best called before the first cell; trusts the node count. More
     // arcs than that still fit, and fewer leave arrays of exactly the arcs added.
+    // Called before the first cell, it also has the in-degrees counted.
     void expect_arcs(std::size_t arcs);
 
     // Starts the next row; rows are started in order 0, 1, ..., n - 1, and
@@ -59,24 +62,34 @@ public:
         void put(std::int32_t column, std::int32_t weight) {
             targets[arcs] = column;
             weights[arcs] = weight;
+            in_degrees[column & column_mask] += weight != 0;
             arcs += weight != 0;
         }
         // For writers of many cells at once: up to room() entries may be
-        // written from here on, and keep(count) makes the first `count` arcs.
+        // written from here on, and keep(count) makes the first `count` arcs,
+        // whose targets' in-degrees the writer has raised in
+        // counted_in_degrees(), unless that is null.
         std::int32_t* free_targets() const { return targets + arcs; }
         std::int32_t* free_weights() const { return weights + arcs; }
+        std::int32_t* counted_in_degrees() const { return column_mask == 0 ? nullptr : in_degrees; }
         void keep(std::size_t count) { arcs += count; }
 
     private:
         friend class SuccessorBuilder;
-        CellRun(std::int32_t* targets, std::int32_t* weights, std::size_t arcs, std::size_t capacity)
-            : targets(targets), weights(weights), arcs(arcs), capacity(capacity) {}
+        CellRun(std::int32_t* targets, std::int32_t* weights, std::size_t arcs, std::size_t capacity,
+                std::int32_t* in_degrees, std::int32_t column_mask)
+            : targets(targets), weights(weights), arcs(arcs), capacity(capacity), in_degrees(in_degrees),
+              column_mask(column_mask) {}
         std::int32_t* targets;
         std::int32_t* weights;
         std::size_t arcs;  // in the block, this run's included
         std::size_t capacity;
+        std::int32_t* in_degrees;
+        std::int32_t column_mask;
     };
-    CellRun begin_run() { return CellRun(target_data, weight_data, block_arcs, block_capacity); }
+    CellRun begin_run() {
+        return CellRun(target_data, weight_data, block_arcs, block_capacity, in_degrees.data(), column_mask);
+    }
     void end_run(const CellRun& run) { block_arcs = run.arcs; }
 
 private:
@@ -97,9 +110,10 @@ private:
     // cell being added.
     void grow(std::int32_t column);
     [[noreturn]] void refuse_extra_row() const;
-    // Moves the successor arrays out at their exact sizes, or throws
+    // Moves the successor arrays out at their exact sizes, and the in-degrees
+    // when they were counted (else leaves `in` empty), or throws
     // std::logic_error when a row was never begun; the builder is left empty.
-    void take(IndexList& head, IndexList& targets, IndexList& weights);
+    void take(IndexList& head, IndexList& targets, IndexList& weights, IndexList& in);
 
     std::int32_t num_nodes;
     std::size_t expected_arcs = 0;
@@ -110,6 +124,10 @@ private:
     std::vector<Block> blocks;
     std::int32_t* target_data = nullptr;  // the current block's arrays
     std::int32_t* weight_data = nullptr;
+    // Until the in-degrees are counted, every cell's count goes to one spare
+    // entry: a mask of zero sends every column there without a branch.
+    IndexList in_degrees = IndexList(1, 0);
+    std::int32_t column_mask = 0;
 };
 
 }  // namespace quenlith

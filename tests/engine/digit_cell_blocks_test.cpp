@@ -1,12 +1,13 @@
 // The vector step over blocks of eight one-digit cells: it must take exactly
 // the blocks that eight-byte words would take as two words of four one-digit
-// cells, stop at a block of zeros, pack the arcs in column order, and write
-// nothing past the room it was given.
+// cells, stop at a block of zeros, pack the arcs in column order, count their
+// targets' in-degrees, and write nothing past the room it was given.
 #include "digit_cell_blocks.h"
 #include "matrix_file_scanner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,18 +25,33 @@ struct Arcs {
 constexpr std::int32_t kUnwritten = -99;
 
 // Runs the step with exactly the room it asks for, and checks that the entries
-// past that room stay unwritten.
+// past that room stay unwritten and that the in-degrees, when asked for, count
+// exactly the arcs' targets; without them the arcs are the same.
 Arcs take(const std::string& text, std::int32_t column) {
     const std::size_t blocks = text.size() / 16;
     std::vector<std::int32_t> targets(8 * blocks + 8, kUnwritten);
     std::vector<std::int32_t> weights(8 * blocks + 8, kUnwritten);
-    const TakenBlocks taken = take_digit_cell_blocks(text.data(), blocks, column, targets.data(), weights.data());
+    std::vector<std::int32_t> in_degrees(static_cast<std::size_t>(column) + 8 * blocks + 8, 0);
+    const TakenBlocks taken =
+        take_digit_cell_blocks(text.data(), blocks, column, targets.data(), weights.data(), in_degrees.data());
     for (std::size_t k = 8 * blocks; k < targets.size(); ++k) {
         EXPECT_EQ(targets[k], kUnwritten);
         EXPECT_EQ(weights[k], kUnwritten);
     }
     targets.resize(taken.arcs);
     weights.resize(taken.arcs);
+    for (std::size_t t = 0; t < in_degrees.size(); ++t) {
+        EXPECT_EQ(in_degrees[t], std::count(targets.begin(), targets.end(), static_cast<std::int32_t>(t))) << t;
+    }
+    std::vector<std::int32_t> uncounted_targets(8 * blocks);
+    std::vector<std::int32_t> uncounted_weights(8 * blocks);
+    const TakenBlocks uncounted = take_digit_cell_blocks(text.data(), blocks, column, uncounted_targets.data(),
+                                                         uncounted_weights.data(), nullptr);
+    EXPECT_EQ(uncounted.blocks, taken.blocks);
+    uncounted_targets.resize(uncounted.arcs);
+    uncounted_weights.resize(uncounted.arcs);
+    EXPECT_EQ(uncounted_targets, targets);
+    EXPECT_EQ(uncounted_weights, weights);
     return {taken.blocks, targets, weights};
 }
 

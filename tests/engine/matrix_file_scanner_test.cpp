@@ -63,7 +63,7 @@ struct CellRecorder {
         std::size_t add_blocks(std::int32_t column, const char* text, std::size_t blocks) {
             std::vector<std::int32_t> targets(8 * blocks);
             std::vector<std::int32_t> weights(8 * blocks);
-            const TakenBlocks taken = take_digit_cell_blocks(text, blocks, column, targets.data(), weights.data());
+            const TakenBlocks taken = take_digit_cell_blocks(text, blocks, column, targets.data(), weights.data(), nullptr);
             for (std::size_t k = 0; k < taken.arcs; ++k) recorder.add_cell(targets[k], weights[k]);
             return taken.blocks;
         }
@@ -82,7 +82,7 @@ struct StepCase {
 bool blocks_are_taken() {
     std::int32_t targets[8];
     std::int32_t weights[8];
-    return take_digit_cell_blocks("1 2 3 4 5 6 7 8 ", 1, 0, targets, weights).blocks == 1;
+    return take_digit_cell_blocks("1 2 3 4 5 6 7 8 ", 1, 0, targets, weights, nullptr).blocks == 1;
 }
 
 TEST(ScannerStep, TakesWhatItMayAndNoMore) {
