@@ -2,6 +2,7 @@
 // Each block is filled from its end in the order the successor index lists
 // the arcs, which gives sources in decreasing order.
 #include "graph.h"
+#include "page_prefault.h"
 #include "predecessor_bands.h"
 
 #include <algorithm>
@@ -186,6 +187,8 @@ void Graph::build_predecessors(bool targets_increase) {
     HeadPred[n] = running;
     Pred.resize(m);
     WeightsPred.resize(m);
+    prefault_for_writing(Pred.data(), m * sizeof(std::int32_t));
+    prefault_for_writing(WeightsPred.data(), m * sizeof(std::int32_t));
     const Placement placement{n,           HeadSucc.data(),   Succ.data(), WeightsSucc.data(), HeadPred.data(),
                               Pred.data(), WeightsPred.data()};
 

@@ -48,8 +48,17 @@ void SuccessorBuilder::grow(std::int32_t column) {
     arcs_before_block = stored;
     block_arcs = 0;
     block_capacity = capacity;
+    prefaulted_arcs = 0;
     target_data = blocks.back().targets.data();
     weight_data = blocks.back().weights.data();
+}
+
+void SuccessorBuilder::prefault_ahead() {
+    const std::size_t until = std::min(block_capacity, block_arcs + kPrefaultArcs);
+    const std::size_t bytes = (until - prefaulted_arcs) * sizeof(std::int32_t);
+    prefault_for_writing(target_data + prefaulted_arcs, bytes);
+    prefault_for_writing(weight_data + prefaulted_arcs, bytes);
+    prefaulted_arcs = until;
 }
 
 void SuccessorBuilder::refuse_extra_row() const {
@@ -91,7 +100,7 @@ void SuccessorBuilder::take(IndexList& head, IndexList& targets, IndexList& weig
     column_mask = 0;
     row_starts.clear();
     blocks.clear();
-    expected_arcs = arcs_before_block = block_arcs = block_capacity = 0;
+    expected_arcs = arcs_before_block = block_arcs = block_capacity = prefaulted_arcs = 0;
     target_data = weight_data = nullptr;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "index_list.h"
+#include "page_prefault.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,7 @@ public:
     void begin_row() {
         if (row_starts.size() == static_cast<std::size_t>(num_nodes)) refuse_extra_row();
         row_starts.push_back(static_cast<std::int32_t>(arcs_before_block + block_arcs));
+        if (block_arcs + kPrefaultArcs / 2 > prefaulted_arcs && prefaulted_arcs < block_capacity) prefault_ahead();
     }
     // Records the cell in column `column` of the current row; zero means no
     // arc. Columns rise within a row and stay below the node count.
@@ -109,6 +111,9 @@ private:
     // Starts a block with room for at least one more arc; `column` is the
     // cell being added.
     void grow(std::int32_t column);
+    // Faults in the current block's pages for the next kPrefaultArcs arcs.
+    void prefault_ahead();
+    static constexpr std::size_t kPrefaultArcs = kPrefaultBytes / sizeof(std::int32_t);
     [[noreturn]] void refuse_extra_row() const;
     // Moves the successor arrays out at their exact sizes, and the in-degrees
     // when they were counted (else leaves `in` empty), or throws
@@ -120,6 +125,7 @@ private:
     std::size_t arcs_before_block = 0;  // in the full blocks before the current one
     std::size_t block_arcs = 0;         // in the current block
     std::size_t block_capacity = 0;
+    std::size_t prefaulted_arcs = 0;    // of the current block, faulted in ahead of the writes
     IndexList row_starts;  // where each begun row's arcs start
     std::vector<Block> blocks;
     std::int32_t* target_data = nullptr;  // the current block's arrays

@@ -1,0 +1,66 @@
+// The prefault ahead of the record's writes: on Linux it must make exactly the
+// whole pages inside the range present, never one outside it, and leave what
+// the pages hold untouched.
+#include "page_prefault.h"
+
+#include <gtest/gtest.h>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+#include <cstring>
+#include <vector>
+
+namespace quenlith::test {
+namespace {
+
+class FreshPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        void* mapped = mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(mapped, MAP_FAILED);
+        base = static_cast<char*>(mapped);
+    }
+    void TearDown() override { munmap(base, kPages * page); }
+
+    // Which of the mapping's pages are present.
+    std::vector<bool> present() const {
+        std::vector<unsigned char> flags(kPages);
+        EXPECT_EQ(mincore(base, kPages * page, flags.data()), 0);
+        std::vector<bool> pages;
+        for (const unsigned char flag : flags) pages.push_back((flag & 1) != 0);
+        return pages;
+    }
+
+    static constexpr std::size_t kPages = 8;
+    std::size_t page = 0;
+    char* base = nullptr;
+};
+
+TEST_F(FreshPages, OnlyWholePagesInsideTheRangeAreFaultedIn) {
+    if (madvise(base, page, MADV_POPULATE_WRITE) != 0) GTEST_SKIP() << "this kernel cannot populate pages";
+    munmap(base, page);  // back to a fresh page, as the mapping's others
+    ASSERT_EQ(mmap(base, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0), base);
+    // From inside page 1 to inside page 5: pages 2 to 4 are whole.
+    prefault_for_writing(base + page + 1, 4 * page);
+    EXPECT_EQ(present(), (std::vector<bool>{false, false, true, true, true, false, false, false}));
+    // Less than a page, and nothing at all, fault nothing in.
+    prefault_for_writing(base + 6 * page + 1, page - 1);
+    prefault_for_writing(base + 7 * page, 0);
+    EXPECT_EQ(present(), (std::vector<bool>{false, false, true, true, true, false, false, false}));
+}
+
+TEST_F(FreshPages, KeepWhatTheyHold) {
+    std::memset(base, 7, kPages * page);
+    prefault_for_writing(base, kPages * page);
+    for (std::size_t k = 0; k < kPages * page; ++k) ASSERT_EQ(base[k], 7) << k;
+}
+
+}  // namespace
+}  // namespace quenlith::test
+#endif
