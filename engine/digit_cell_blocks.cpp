@@ -1,19 +1,13 @@
-// The AVX2 blocks of one-digit cells, compiled for AVX2 apart from the rest
-// of the engine and chosen at run time, so that the library still runs on
-// any x86-64 processor.
+// The blocks of one-digit cells, for processors with AVX2.
 #include "digit_cell_blocks.h"
+#include "avx2.h"
 
 #include <array>
 #include <bit>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define QUENLITH_AVX2_BLOCKS 1
-#endif
-
 namespace quenlith::matrix_file {
 
-#ifdef QUENLITH_AVX2_BLOCKS
+#ifdef QUENLITH_AVX2
 namespace {
 
 // For each set of kept lanes (bit k for lane k), the kept lanes in order,
@@ -30,7 +24,7 @@ constexpr std::array<std::uint64_t, 256> kPackLanes = [] {
 }();
 
 template <bool kCountInDegrees>
-__attribute__((target("avx2,popcnt"))) TakenBlocks take_with_avx2(const char* text, std::size_t blocks,
+QUENLITH_AVX2_KERNEL TakenBlocks take_with_avx2(const char* text, std::size_t blocks,
                                                                    std::int32_t column, std::int32_t* targets,
                                                                    std::int32_t* weights, std::int32_t* in_degrees) {
     const __m128i zero_digit = _mm_set1_epi8('0');
@@ -65,18 +59,13 @@ __attribute__((target("avx2,popcnt"))) TakenBlocks take_with_avx2(const char* te
     return {block, arcs};
 }
 
-bool has_avx2() {
-    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    return available;
-}
-
 }  // namespace
 #endif
 
 TakenBlocks take_digit_cell_blocks([[maybe_unused]] const char* text, [[maybe_unused]] std::size_t blocks,
                                    [[maybe_unused]] std::int32_t column, [[maybe_unused]] std::int32_t* targets,
                                    [[maybe_unused]] std::int32_t* weights, [[maybe_unused]] std::int32_t* in_degrees) {
-#ifdef QUENLITH_AVX2_BLOCKS
+#ifdef QUENLITH_AVX2
     if (has_avx2()) {
         return in_degrees == nullptr ? take_with_avx2<false>(text, blocks, column, targets, weights, nullptr)
                                      : take_with_avx2<true>(text, blocks, column, targets, weights, in_degrees);

@@ -19,11 +19,12 @@ class TokenCount {
 public:
     // Counts in the next `size` bytes of the text.
     void add(const char* text, std::size_t size) {
-        std::size_t k = 0;
+        std::size_t k = add_wide_blocks(text, size);
 #ifdef QUENLITH_SSE2
-        if (size >= 16) {
-            k = size - size % 16;
-            add_blocks(text, k);
+        if (size - k >= 16) {
+            const std::size_t blocks = (size - k) - (size - k) % 16;
+            add_blocks(text + k, blocks);
+            k += blocks;
             previous = text[k - 1];
         }
 #endif
@@ -41,6 +42,10 @@ private:
     static bool is_nonzero_digit(char c) { return static_cast<unsigned char>(c - '1') < 9; }
     // Bytes from 0x80 count as none: a file that has them is refused anyway.
     static bool is_token_byte(char c) { return static_cast<signed char>(c) > ' '; }
+
+    // Whole 32-byte blocks from the start of the text with AVX2, where the
+    // processor has it; returns the bytes counted (none without AVX2).
+    std::size_t add_wide_blocks(const char* text, std::size_t size);
 
 #ifdef QUENLITH_SSE2
     // Whole 16-byte blocks; `size` is a multiple of 16.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace quenlith::test {
@@ -68,12 +69,26 @@ TEST(TokenCount, CountsTheCellsThatAreNotZero) {
     }
 }
 
-// Each 16-byte step sums its counts in byte lanes, emptied every 255 steps:
-// a text of 256 steps or more, where every byte pair is a cell, must not wrap.
+// Each 16- or 32-byte step sums its counts in byte lanes, emptied every 255
+// steps: a text of 256 steps or more, where every byte pair is a cell, must
+// not wrap.
 TEST(TokenCount, HoldsCountsPastTheByteLanes) {
     std::string text;
     for (int k = 0; k < 16 * 300; ++k) text += "1 ";
     EXPECT_EQ(count_in_pieces(text, text.size()), (Counted{16 * 300, 16 * 300}));
+}
+
+// The wide steps carry each byte's class into the next step: on any text they
+// must count what byte-by-byte counting does, wherever the pieces start.
+TEST(TokenCount, StepsCountAsBytesDo) {
+    const std::string alphabet = std::string("0123456789  \n\t-+x") + '\x80' + '\xff';
+    std::mt19937 random(5);
+    std::string text;
+    for (int k = 0; k < 5000; ++k) text += alphabet[random() % alphabet.size()];
+    const Counted by_bytes = count_in_pieces(text, 1);
+    for (std::size_t piece : {std::size_t{31}, std::size_t{32}, std::size_t{47}, std::size_t{64}, text.size()}) {
+        EXPECT_EQ(count_in_pieces(text, piece), by_bytes) << "in pieces of " << piece;
+    }
 }
 
 }  // namespace
