@@ -1,6 +1,7 @@
 // The predecessor index: the same arcs grouped by target, placed by counting.
 // Each block is filled from its end in the order the successor index lists
 // the arcs, which gives sources in decreasing order.
+#include "band_streams.h"
 #include "graph.h"
 #include "page_prefault.h"
 #include "predecessor_bands.h"
@@ -87,22 +88,22 @@ IndexList band_ends(const Placement& p, const Bands& bands) {
 // streams are written. Each band then holds its arcs in reverse order.
 // Returns where each band's stretch starts.
 IndexList place_into_bands(const Placement& p, const Bands& bands) {
-    IndexList next = band_ends(p, bands);
-    std::int32_t* const band_next = next.data();
+    BandStreams streams(p.sources, p.weights, band_ends(p, bands));
     const std::int32_t* const band_of = bands.band_of.data();
     const std::int32_t* const first_target = bands.first_target.data();
+    const std::uint32_t offset_bits = bands.offset_bits;
     std::int32_t k = 0;
     for (std::size_t i = 0; i < p.num_nodes; ++i) {
-        const std::uint32_t source = static_cast<std::uint32_t>(i) << bands.offset_bits;
+        const std::uint32_t source = static_cast<std::uint32_t>(i) << offset_bits;
         for (const std::int32_t block_end = p.row_start[i + 1]; k < block_end; ++k) {
             const std::int32_t t = p.targets[k];
             const std::int32_t b = band_of[t];
-            const std::int32_t slot = --band_next[b];
-            p.sources[slot] = static_cast<std::int32_t>(source | static_cast<std::uint32_t>(t - first_target[b]));
-            p.weights[slot] = p.arc_weights[k];
+            streams.put(static_cast<std::size_t>(b),
+                        static_cast<std::int32_t>(source | static_cast<std::uint32_t>(t - first_target[b])),
+                        p.arc_weights[k]);
         }
     }
-    return next;
+    return streams.finish();
 }
 
 // The first pass again, for rows that list their targets in increasing order:
@@ -112,7 +113,8 @@ IndexList place_into_bands(const Placement& p, const Bands& bands) {
 // place_into_bands would have put there.
 IndexList place_into_bands_by_row_groups(const Placement& p, const Bands& bands) {
     const std::size_t band_count = bands.first_target.size() - 1;
-    IndexList next = band_ends(p, bands);
+    BandStreams streams(p.sources, p.weights, band_ends(p, bands));
+    const std::uint32_t offset_bits = bands.offset_bits;
     std::array<std::int32_t, kGroupRows> row_next{};  // each row's first arc not yet placed
     for (std::size_t group = 0; group < p.num_nodes; group += kGroupRows) {
         const std::size_t rows = std::min(kGroupRows, p.num_nodes - group);
@@ -120,23 +122,21 @@ IndexList place_into_bands_by_row_groups(const Placement& p, const Bands& bands)
         for (std::size_t b = 0; b < band_count; ++b) {
             const std::int32_t first = bands.first_target[b];
             const std::int32_t last = bands.first_target[b + 1];
-            std::int32_t slot = next[b];
+            BandStreams::Cursor band = streams.cursor(b);
             for (std::size_t r = 0; r < rows; ++r) {
-                const std::uint32_t source = static_cast<std::uint32_t>(group + r) << bands.offset_bits;
+                const std::uint32_t source = static_cast<std::uint32_t>(group + r) << offset_bits;
                 const std::int32_t row_end = p.row_start[group + r + 1];
                 std::int32_t k = row_next[r];
                 for (; k < row_end && p.targets[k] < last; ++k) {
-                    --slot;
-                    p.sources[slot] =
-                        static_cast<std::int32_t>(source | static_cast<std::uint32_t>(p.targets[k] - first));
-                    p.weights[slot] = p.arc_weights[k];
+                    band.put(static_cast<std::int32_t>(source | static_cast<std::uint32_t>(p.targets[k] - first)),
+                             p.arc_weights[k]);
                 }
                 row_next[r] = k;
             }
-            next[b] = slot;
+            streams.close(b, band);
         }
     }
-    return next;
+    return streams.finish();
 }
 
 // Second pass, one band at a time inside the cache: its arcs, read back in
