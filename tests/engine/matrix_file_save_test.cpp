@@ -1,6 +1,8 @@
 // How save_to_file replaces a file: whole or not at all, through symbolic
 // links, keeping the old permission bits, leaving nothing else behind, and
-// in place for what is not a regular file.
+// in place for what is not a regular file. The cases set POSIX permission
+// bits and make FIFOs and mounts, so they are built only where those exist.
+#ifndef _WIN32
 #include "matrix_file_writer.h"
 #include "test_support.h"
 
@@ -253,3 +255,4 @@ TEST_F(MatrixFileSaveAsUser, FileInAReadOnlyFolderIsWrittenInPlace) {
 
 }  // namespace
 }  // namespace quenlith::test
+#endif
