@@ -116,7 +116,7 @@ private:
     static constexpr std::size_t kPrefaultArcs = kPrefaultBytes / sizeof(std::int32_t);
     [[noreturn]] void refuse_extra_row() const;
     // Moves the successor arrays out at their exact sizes, and the in-degrees
-    // when they were counted (else leaves `in` empty), or throws
+    // into `in` when they were counted (else leaves it as it is), or throws
     // std::logic_error when a row was never begun; the builder is left empty.
     void take(IndexList& head, IndexList& targets, IndexList& weights, IndexList& in);
 
