@@ -25,7 +25,7 @@ void SuccessorBuilder::expect_arcs(std::size_t arcs) {
     const auto n = static_cast<std::size_t>(num_nodes);
     row_starts.reserve(n + 1);
     expected_arcs = std::min({arcs, n * n, static_cast<std::size_t>(kMaxCount)});
-    if (row_starts.empty() && column_mask == 0) {
+    if (row_starts.empty() && column_mask == kSpareMask) {
         in_degrees.assign(n, 0);
         column_mask = -1;
     }
@@ -95,9 +95,9 @@ void SuccessorBuilder::take(IndexList& head, IndexList& targets, IndexList& weig
             block = Block{};  // keeps the peak at the final arrays plus the blocks not yet copied
         }
     }
-    if (column_mask != 0) in = std::move(in_degrees);
-    in_degrees.assign(1, 0);
-    column_mask = 0;
+    if (column_mask != kSpareMask) in = std::move(in_degrees);
+    in_degrees.assign(kSpareMask + 1, 0);
+    column_mask = kSpareMask;
     row_starts.clear();
     blocks.clear();
     expected_arcs = arcs_before_block = block_arcs = block_capacity = prefaulted_arcs = 0;

@@ -73,7 +73,7 @@ public:
         // counted_in_degrees(), unless that is null.
         std::int32_t* free_targets() const { return targets + arcs; }
         std::int32_t* free_weights() const { return weights + arcs; }
-        std::int32_t* counted_in_degrees() const { return column_mask == 0 ? nullptr : in_degrees; }
+        std::int32_t* counted_in_degrees() const { return column_mask == kSpareMask ? nullptr : in_degrees; }
         void keep(std::size_t count) { arcs += count; }
 
     private:
@@ -130,10 +130,12 @@ private:
     std::vector<Block> blocks;
     std::int32_t* target_data = nullptr;  // the current block's arrays
     std::int32_t* weight_data = nullptr;
-    // Until the in-degrees are counted, every cell's count goes to one spare
-    // entry: a mask of zero sends every column there without a branch.
-    IndexList in_degrees = IndexList(1, 0);
-    std::int32_t column_mask = 0;
+    // Until the in-degrees are counted, the cells' counts go to a few spare
+    // entries, without a branch: the mask keeps a column's low bits, so
+    // that consecutive cells do not wait on one entry.
+    static constexpr std::int32_t kSpareMask = 63;
+    IndexList in_degrees = IndexList(kSpareMask + 1, 0);
+    std::int32_t column_mask = kSpareMask;
 };
 
 }  // namespace quenlith
