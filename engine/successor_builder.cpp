@@ -48,7 +48,9 @@ void SuccessorBuilder::grow(std::int32_t column) {
     arcs_before_block = stored;
     block_arcs = 0;
     block_capacity = capacity;
-    prefaulted_arcs = 0;
+    // Only a block sized by the caller's count is faulted in ahead: the room
+    // of one sized by a guess may never be used, and must cost no memory.
+    prefaulted_arcs = expected_arcs > stored ? 0 : capacity;
     target_data = blocks.back().targets.data();
     weight_data = blocks.back().weights.data();
 }

@@ -111,7 +111,8 @@ private:
     // Starts a block with room for at least one more arc; `column` is the
     // cell being added.
     void grow(std::int32_t column);
-    // Faults in the current block's pages for the next kPrefaultArcs arcs.
+    // Faults in the current block's pages for the next kPrefaultArcs arcs,
+    // when the block is sized by the caller's count.
     void prefault_ahead();
     static constexpr std::size_t kPrefaultArcs = kPrefaultBytes / sizeof(std::int32_t);
     [[noreturn]] void refuse_extra_row() const;
