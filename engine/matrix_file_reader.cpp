@@ -76,8 +76,7 @@ struct BuilderSink {
         }
         std::size_t add_blocks(std::int32_t column, const char* text, std::size_t blocks) {
             const matrix_file::TakenBlocks taken = matrix_file::take_digit_cell_blocks(
-                text, std::min(blocks, run.room() / 8), column, run.free_targets(), run.free_weights(),
-                run.counted_in_degrees());
+                text, blocks, column, run.free_targets(), run.free_weights(), run.counted_in_degrees());
             run.keep(taken.arcs);
             return taken.blocks;
         }

@@ -103,10 +103,11 @@ public:
 
     // Takes one or more of the next `max_cells` (at least one) cells of a row,
     // the first in column `column`, and hands them to `sink`: a run of "0 "
-    // cells (nothing to hand over), a run of words of four single-digit cells
-    // (to the writer that four_digit_run() gives, as many words as its room()
-    // counts cells for; its add(column, word) takes each and its end closes
-    // the run), or one integer token (add_cell).
+    // cells (nothing to hand over), a run of blocks of eight and then words of
+    // four single-digit cells (to the writer that four_digit_run() gives, as
+    // many as its room() counts cells for; its add_blocks(column, text, blocks)
+    // takes what blocks it can, its add(column, word) takes each word, and its
+    // end closes the run), or one integer token (add_cell).
     template <typename Sink>
     Taken take_cells(std::int32_t column, std::int32_t max_cells, Sink& sink) {
         if (end - cursor >= 8) {
@@ -117,8 +118,9 @@ public:
             const char* word_at = first;  // a local, which the loop keeps in a register
             {
                 auto run = sink.four_digit_run();
-                word_at += 16 * run.add_blocks(column, first, std::min(static_cast<std::size_t>(max_cells / 8),
-                                                                       static_cast<std::size_t>(end - first) / 16));
+                word_at += 16 * run.add_blocks(column, first,
+                                               std::min({static_cast<std::size_t>(max_cells / 8),
+                                                         static_cast<std::size_t>(end - first) / 16, run.room() / 8}));
                 const std::size_t words =
                     std::min({static_cast<std::size_t>(max_cells / 4) - static_cast<std::size_t>(word_at - first) / 8,
                               static_cast<std::size_t>(end - word_at) / 8, run.room() / 4});
