@@ -53,6 +53,7 @@ Bands bands_of(const IndexList& in_degrees, std::size_t budget, std::uint32_t of
 // reload the loop bounds after every arc.
 struct Placement {
     std::size_t num_nodes;
+    std::size_t room;                 // entries past the arcs in Pred and WeightsPred, for the first pass
     const std::int32_t* row_start;    // HeadSucc
     const std::int32_t* targets;      // Succ
     const std::int32_t* arc_weights;  // WeightsSucc
@@ -73,12 +74,14 @@ void place_in_one_sweep(const Placement& p) {
     }
 }
 
-// Where each band's stretch ends: at the end of its last target's block.
+// Where each band's stretch for the first pass ends: at the end of its last
+// target's block, moved up by the room.
 IndexList band_ends(const Placement& p, const Bands& bands) {
     const std::size_t band_count = bands.first_target.size() - 1;
     IndexList ends(band_count);
     for (std::size_t b = 0; b < band_count; ++b) {
-        ends[b] = p.slot_end[static_cast<std::size_t>(bands.first_target[b + 1]) - 1];
+        ends[b] = p.slot_end[static_cast<std::size_t>(bands.first_target[b + 1]) - 1] +
+                  static_cast<std::int32_t>(p.room);
     }
     return ends;
 }
@@ -140,41 +143,42 @@ IndexList place_into_bands_by_row_groups(const Placement& p, const Bands& bands)
 }
 
 // Second pass, one band at a time inside the cache: its arcs, read back in
-// the successor index's order from a scratch copy, each to the end of its
-// own block. A band of several targets holds at most `budget` arcs.
-void place_within_bands(const Placement& p, const Bands& bands, const IndexList& band_start, std::size_t budget) {
-    IndexList scratch_keys;
-    IndexList scratch_weights;
-    scratch_keys.reserve(budget);
-    scratch_weights.reserve(budget);
+// the successor index's order from where the first pass left them, `room`
+// entries up, each to the end of its own block. Bands go in increasing order,
+// so a band's blocks only cover what earlier bands have been read from; and
+// a band of several targets holds at most `room` arcs, so its blocks never
+// cover its own first-pass stretch.
+void place_within_bands(const Placement& p, const Bands& bands, const IndexList& band_start) {
+    const std::int32_t* const keys = p.sources + p.room;
+    const std::int32_t* const arc_weights = p.weights + p.room;
     const std::uint32_t offset_mask = (std::uint32_t{1} << bands.offset_bits) - 1;
     for (std::size_t b = 0; b + 1 < bands.first_target.size(); ++b) {
         const auto first = static_cast<std::size_t>(bands.first_target[b]);
         const auto last = static_cast<std::size_t>(bands.first_target[b + 1]);
-        const auto begin = static_cast<std::size_t>(band_start[b]);
+        const auto begin = static_cast<std::size_t>(band_start[b]) - p.room;
         const auto end = static_cast<std::size_t>(p.slot_end[last - 1]);
         if (last - first == 1) {
-            // One target: its arcs already stand in their final order.
+            // One target: its arcs already stand in their final order, and move
+            // down in increasing order, ahead of what they are read from.
             for (std::size_t q = begin; q < end; ++q) {
-                p.sources[q] = static_cast<std::int32_t>(static_cast<std::uint32_t>(p.sources[q]) >> bands.offset_bits);
+                p.sources[q] = static_cast<std::int32_t>(static_cast<std::uint32_t>(keys[q]) >> bands.offset_bits);
+                p.weights[q] = arc_weights[q];
             }
             p.slot_end[first] = static_cast<std::int32_t>(begin);
             continue;
         }
-        scratch_keys.assign(p.sources + begin, p.sources + end);
-        scratch_weights.assign(p.weights + begin, p.weights + end);
-        for (std::size_t q = end - begin; q-- > 0;) {
-            const auto key = static_cast<std::uint32_t>(scratch_keys[q]);
+        for (std::size_t q = end; q-- > begin;) {
+            const auto key = static_cast<std::uint32_t>(keys[q]);
             const std::int32_t slot = --p.slot_end[first + (key & offset_mask)];
             p.sources[slot] = static_cast<std::int32_t>(key >> bands.offset_bits);
-            p.weights[slot] = scratch_weights[q];
+            p.weights[slot] = arc_weights[q];
         }
     }
 }
 
 }  // namespace
 
-// The record is new, so the three arrays start empty and are sized exactly.
+// The record is new, so the three arrays start empty; they end sized exactly.
 void Graph::build_predecessors(bool targets_increase) {
     const auto n = static_cast<std::size_t>(num_nodes);
     const std::size_t m = Succ.size();
@@ -185,27 +189,33 @@ void Graph::build_predecessors(bool targets_increase) {
         HeadPred[j] = running;  // one past the end of block j, for now
     }
     HeadPred[n] = running;
-    Pred.resize(m);
-    WeightsPred.resize(m);
-    prefault_for_writing(Pred.data(), m * sizeof(std::int32_t));
-    prefault_for_writing(WeightsPred.data(), m * sizeof(std::int32_t));
-    const Placement placement{n,           HeadSucc.data(),   Succ.data(), WeightsSucc.data(), HeadPred.data(),
-                              Pred.data(), WeightsPred.data()};
 
     // A source and a target's offset in its band share one 32-bit entry.
     const auto source_bits = static_cast<std::uint32_t>(std::bit_width(std::max<std::size_t>(n, 2) - 1));
     const std::size_t budget = std::max(kBandArcs, 4 * m / kMaxBands);
-    const Bands bands =
-        m < kBandedFromArcs || source_bits > 24 ? Bands{} : bands_of(DemiDegreInt, budget, 32 - source_bits);
+    // The first pass's room must keep every entry's place a 32-bit count.
+    const bool banded = m >= kBandedFromArcs && source_bits <= 24 && m <= kMaxCount - budget;
+    const Bands bands = banded ? bands_of(DemiDegreInt, budget, 32 - source_bits) : Bands{};
+    // The banded first pass writes a band's worth above the arcs, so that the
+    // second needs no copy of a band; the arrays shrink back after it.
+    const std::size_t room = bands.first_target.empty() ? 0 : budget;
+    Pred.resize(m + room);
+    WeightsPred.resize(m + room);
+    prefault_for_writing(Pred.data(), Pred.size() * sizeof(std::int32_t));
+    prefault_for_writing(WeightsPred.data(), WeightsPred.size() * sizeof(std::int32_t));
+    const Placement placement{n,           room,        HeadSucc.data(),   Succ.data(), WeightsSucc.data(),
+                              HeadPred.data(), Pred.data(), WeightsPred.data()};
     if (bands.first_target.empty()) {
         place_in_one_sweep(placement);
         return;
     }
     // Row groups pay when an average row has arcs in every band.
     const bool by_row_groups = targets_increase && m >= n * (bands.first_target.size() - 1);
-    place_within_bands(
-        placement, bands,
-        by_row_groups ? place_into_bands_by_row_groups(placement, bands) : place_into_bands(placement, bands), budget);
+    place_within_bands(placement, bands,
+                       by_row_groups ? place_into_bands_by_row_groups(placement, bands)
+                                     : place_into_bands(placement, bands));
+    Pred.resize(m);
+    WeightsPred.resize(m);
 }
 
 }  // namespace quenlith
