@@ -2,7 +2,8 @@
 // entries and one of weights per band, each downwards from the end of the
 // band's stretch. The entries gather in one cache line per band and leave for
 // memory only as whole lines, with streaming stores (software write
-// combining), so that the pass never reads in the lines it overwrites.
+// combining), so that the pass never reads in the lines it overwrites. A
+// cursor also takes runs that its caller writes straight into the staged line.
 #pragma once
 
 #include "index_list.h"
@@ -17,9 +18,11 @@ namespace quenlith {
 
 class BandStreams {
     static constexpr std::int32_t kLineEntries = 16;  // 32-bit entries in a 64-byte line
+    // The line being filled is the upper half; a run that fills it spills
+    // into the lower half, which then moves up.
     struct alignas(64) Line {
-        std::int32_t entries[kLineEntries];
-        std::int32_t weights[kLineEntries];
+        std::int32_t entries[2 * kLineEntries];
+        std::int32_t weights[2 * kLineEntries];
     };
 
 public:
@@ -36,18 +39,40 @@ public:
     // while it writes a run of the band's arcs; close() hands it back.
     class Cursor {
     public:
+        // Most arcs that one advance() takes.
+        static constexpr std::int32_t kRunEntries = kLineEntries;
+
         void put(std::int32_t entry, std::int32_t weight) {
             --next;
             const auto lane = static_cast<std::uint32_t>(next + phase) % kLineEntries;
-            line->entries[lane] = entry;
-            line->weights[lane] = weight;
+            line->entries[kLineEntries + lane] = entry;
+            line->weights[kLineEntries + lane] = weight;
             if (lane == 0) streams->write_line(*line, next, end);
+        }
+
+        // A run written in place: its arcs go in order downwards from just below
+        // these slots, up to kRunEntries of them, and count once advance() takes them.
+        // Slots below the run's last arc may be written too; they are not the stream's.
+        std::int32_t* entry_slots() const { return line->entries + kLineEntries + lanes_free(); }
+        std::int32_t* weight_slots() const { return line->weights + kLineEntries + lanes_free(); }
+        void advance(std::int32_t count) {
+            const std::int32_t free = lanes_free();
+            next -= count;
+            if (count < free) return;
+            streams->write_line(*line, next + count - free, end);
+            std::memcpy(line->entries + kLineEntries, line->entries, sizeof(line->entries) / 2);
+            std::memcpy(line->weights + kLineEntries, line->weights, sizeof(line->weights) / 2);
         }
 
     private:
         friend class BandStreams;
         Cursor(const BandStreams* streams, Line* line, std::int32_t next, std::int32_t end, std::int32_t phase)
             : streams(streams), line(line), next(next), end(end), phase(phase) {}
+        // Lanes of the line being filled that are still free: all 16 once it has left.
+        std::int32_t lanes_free() const {
+            return static_cast<std::int32_t>((static_cast<std::uint32_t>(next + phase) + kLineEntries - 1) %
+                                             kLineEntries) + 1;
+        }
         const BandStreams* streams;
         Line* line;
         std::int32_t next;   // the band's last entry written
@@ -70,8 +95,8 @@ public:
             const auto lane = static_cast<std::int32_t>(static_cast<std::uint32_t>(first + phase) % kLineEntries);
             if (lane == 0) continue;  // written out whole, or nothing held
             const std::int32_t last = std::min(ends[band], first - lane + kLineEntries);
-            copy(entries + first, lines[band].entries + lane, last - first);
-            copy(weights + first, lines[band].weights + lane, last - first);
+            copy(entries + first, lines[band].entries + kLineEntries + lane, last - first);
+            copy(weights + first, lines[band].weights + kLineEntries + lane, last - first);
         }
 #ifdef QUENLITH_SSE2
         _mm_sfence();
@@ -84,12 +109,14 @@ private:
     // band's stretch; the band's topmost line may reach past `end`, into the
     // next band, and only its part below `end` is written.
     void write_line(const Line& line, std::int32_t first, std::int32_t end) const {
+        const std::int32_t* const line_entries = line.entries + kLineEntries;
+        const std::int32_t* const line_weights = line.weights + kLineEntries;
         if (end - first >= kLineEntries) {
-            stream_line(entries + first, line.entries, true);
-            stream_line(weights + first, line.weights, weights_aligned);
+            stream_line(entries + first, line_entries, true);
+            stream_line(weights + first, line_weights, weights_aligned);
         } else {
-            copy(entries + first, line.entries, end - first);
-            copy(weights + first, line.weights, end - first);
+            copy(entries + first, line_entries, end - first);
+            copy(weights + first, line_weights, end - first);
         }
     }
 

@@ -5,6 +5,7 @@
 #include "graph.h"
 #include "page_prefault.h"
 #include "predecessor_bands.h"
+#include "row_group_tiles.h"
 
 #include <algorithm>
 #include <array>
@@ -117,25 +118,19 @@ IndexList place_into_bands(const Placement& p, const Bands& bands) {
 IndexList place_into_bands_by_row_groups(const Placement& p, const Bands& bands) {
     const std::size_t band_count = bands.first_target.size() - 1;
     BandStreams streams(p.sources, p.weights, band_ends(p, bands));
-    const std::uint32_t offset_bits = bands.offset_bits;
     std::array<std::int32_t, kGroupRows> row_next{};  // each row's first arc not yet placed
+    RowGroupTile tile{p.targets, p.arc_weights, static_cast<std::size_t>(p.row_start[p.num_nodes]), nullptr,
+                      row_next.data(), 0, 0, bands.offset_bits, 0, 0};
     for (std::size_t group = 0; group < p.num_nodes; group += kGroupRows) {
-        const std::size_t rows = std::min(kGroupRows, p.num_nodes - group);
-        for (std::size_t r = 0; r < rows; ++r) row_next[r] = p.row_start[group + r];
+        tile.rows = std::min(kGroupRows, p.num_nodes - group);
+        tile.row_start = p.row_start + group;
+        tile.first_source = static_cast<std::uint32_t>(group);
+        std::copy_n(tile.row_start, tile.rows, row_next.begin());
         for (std::size_t b = 0; b < band_count; ++b) {
-            const std::int32_t first = bands.first_target[b];
-            const std::int32_t last = bands.first_target[b + 1];
+            tile.first_target = bands.first_target[b];
+            tile.last_target = bands.first_target[b + 1];
             BandStreams::Cursor band = streams.cursor(b);
-            for (std::size_t r = 0; r < rows; ++r) {
-                const std::uint32_t source = static_cast<std::uint32_t>(group + r) << offset_bits;
-                const std::int32_t row_end = p.row_start[group + r + 1];
-                std::int32_t k = row_next[r];
-                for (; k < row_end && p.targets[k] < last; ++k) {
-                    band.put(static_cast<std::int32_t>(source | static_cast<std::uint32_t>(p.targets[k] - first)),
-                             p.arc_weights[k]);
-                }
-                row_next[r] = k;
-            }
+            put_tile(tile, band);
             streams.close(b, band);
         }
     }

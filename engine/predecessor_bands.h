@@ -15,7 +15,8 @@ inline constexpr std::size_t kBandArcs = std::size_t{1} << 16;
 // Most bands the first pass writes to at once, one stream per band and array.
 inline constexpr std::size_t kMaxBands = 1024;
 // Rows whose arcs go to each band together when the rows list their targets
-// in increasing order.
-inline constexpr std::size_t kGroupRows = 32;
+// in increasing order: few, so that reading them stays a handful of streams
+// that the processor prefetches.
+inline constexpr std::size_t kGroupRows = 8;
 
 }  // namespace quenlith

@@ -1,11 +1,13 @@
 // The first pass's band streams: whatever the arrays' places in their cache
-// lines, every entry must land where plain stores would put it, lines cut by a
+// lines, and whether arcs come one by one or as runs written into a cursor's
+// slots, every entry must land where plain stores would put it, lines cut by a
 // band's ends must not spill into the next band, and nothing outside the
 // bands' stretches may be written.
 #include "band_streams.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -56,15 +58,33 @@ TEST_P(BandStreamsAt, WriteWhatPlainStoresWould) {
             ++k;
             continue;
         }
-        // A run: this arc and the ones after it that go to the same band.
+        // A run: this arc and the ones after it that go to the same band, put
+        // one by one, or written into the cursor's slots up to sixteen at a
+        // time, over slots that stay unused.
         BandStreams::Cursor cursor = streams.cursor(band);
-        cursor.put(value, -value);
+        std::vector<std::int32_t> run = {value};
         for (++k; k < arcs.size() && arcs[k] == band; ++k) {
-            ++value;
+            run.push_back(++value);
             const std::int32_t next = --expected_next[band];
             expected_entries[static_cast<std::size_t>(next)] = value;
             expected_weights[static_cast<std::size_t>(next)] = -value;
-            cursor.put(value, -value);
+        }
+        for (std::size_t done = 0; done < run.size();) {
+            if (run.front() % 3 == 1) {
+                cursor.put(run[done], -run[done]);
+                ++done;
+                continue;
+            }
+            const std::size_t count = std::min<std::size_t>(BandStreams::Cursor::kRunEntries, run.size() - done);
+            std::int32_t* const entry_slots = cursor.entry_slots();
+            std::int32_t* const weight_slots = cursor.weight_slots();
+            for (std::size_t q = 0; q < BandStreams::Cursor::kRunEntries; ++q) {
+                const std::int32_t written = q < count ? run[done + q] : kUnwritten - 1;
+                *(entry_slots - 1 - q) = written;
+                *(weight_slots - 1 - q) = -written;
+            }
+            cursor.advance(static_cast<std::int32_t>(count));
+            done += count;
         }
         streams.close(band, cursor);
     }
