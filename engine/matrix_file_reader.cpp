@@ -220,7 +220,10 @@ Graph::Graph(const std::string& filename) : Graph() { load_from_file(filename); 
 
 void Graph::load_from_file(const std::string& filename) {
     const std::filesystem::path path = matrix_file_path(filename);
-    std::ifstream file(path);  // text mode, as the writer
+    // Binary, so that the offsets the reader counts are the ones it seeks to:
+    // Windows' text mode drops each CR of a CR LF, which the scanner takes as
+    // whitespace anyway.
+    std::ifstream file(path, std::ios::binary);
     // Standard libraries differ on whether a folder opens and on what reading
     // it gives, so a folder is told by its status, never by the stream's.
     std::error_code no_status;

@@ -58,6 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{{"OnePerLine"}, "3\n0\n-7\n0\n2\n0\n3\n0\n4\n5\n"},
         ReadCase{{"Tabs"}, "3\t0\t-7\t0\t2\t0\t3\t0\t4\t5\t"},
         ReadCase{{"CarriageReturnLineFeed"}, "3\r\n0 -7 0\r\n2 0 3\r\n0 4 5\r\n"},
+        // The reader seeks back to the cells after counting them: in Windows'
+        // text mode the bytes it counted and the offsets it seeks differ by the CRs.
+        ReadCase{{"CarriageReturnLineFeedBeforeTheCount"}, "\r\n\r\n3\r\n0 -7 0\r\n2 0 3\r\n\r\n0 4\r\n5\r\n"},
         ReadCase{{"BlankLinesAndIndent"}, "\n\n  3\n\n 0 -7 0\n\n\n  2 0 3\n0   4 5\n\n"},
         ReadCase{{"VerticalTabAndFormFeed"}, "3\v0\f-7 0\v2 0 3\f0 4 5"},
         ReadCase{{"SignsAndLeadingZeros"}, "+3 0 -07 -0 +2 000 3 0 +4 05"},

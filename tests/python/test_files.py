@@ -50,6 +50,7 @@ LAYOUTS = {
     "one per line": b"3\n0\n7\n0\n0\n0\n5\n0\n0\n0\n",
     "tabs": b"3\n0\t7\t0\n0\t0\t5\n0\t0\t0",
     "crlf": b"3\r\n0 7 0\r\n0 0 5\r\n0 0 0\r\n",
+    "crlf before the count and between cells": b"\r\n\r\n3\r\n0 7 0\r\n0\r\n0 5\r\n0 0 0\r\n",
     "blank lines and trailing spaces": b"\n3 \n\n0 7 0   \n\n0 0 5 \n0 0 0 \n\n",
     "vertical tab and form feed": b"3\v0 7 0\f0 0 5\v0 0 0",
     "plus signs": b"+3\n+0 +7 0\n0 0 +5\n0 0 0",
