@@ -7,7 +7,7 @@
 #pragma once
 
 #include "index_list.h"
-#include "sse2.h"
+#include "kernels/kernels.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -98,9 +98,7 @@ public:
             copy(entries + first, lines[band].entries + kLineEntries + lane, last - first);
             copy(weights + first, lines[band].weights + kLineEntries + lane, last - first);
         }
-#ifdef QUENLITH_SSE2
-        _mm_sfence();
-#endif
+        kernels::fence();
         return std::move(next);
     }
 
@@ -120,16 +118,12 @@ private:
         }
     }
 
-    static void stream_line(std::int32_t* to, const std::int32_t* from, [[maybe_unused]] bool aligned) {
-#ifdef QUENLITH_SSE2
+    static void stream_line(std::int32_t* to, const std::int32_t* from, bool aligned) {
         if (aligned) {
-            for (int k = 0; k < 4; ++k) {
-                _mm_stream_si128(reinterpret_cast<__m128i*>(to) + k, _mm_load_si128(reinterpret_cast<const __m128i*>(from) + k));
-            }
-            return;
+            kernels::stream_line(to, from);
+        } else {
+            copy(to, from, kLineEntries);
         }
-#endif
-        copy(to, from, kLineEntries);
     }
 
     static void copy(std::int32_t* to, const std::int32_t* from, std::int32_t count) {

@@ -1,14 +1,18 @@
 // The predecessor index: the same arcs grouped by target, placed by counting.
 // Each block is filled from its end in the order the successor index lists
-// the arcs, which gives sources in decreasing order.
+// the arcs, which gives sources in decreasing order. Small graphs place every
+// arc in one sweep; large ones in two passes over bands of targets (one whose
+// slots stay in the cache), the first by row groups when rows list their
+// targets in increasing order.
 #include "band_streams.h"
 #include "graph.h"
+#include "kernels/row_group_tiles.h"
 #include "page_prefault.h"
 #include "predecessor_bands.h"
-#include "row_group_tiles.h"
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -18,16 +22,16 @@ namespace {
 
 // Consecutive targets whose arcs are placed together.
 struct Bands {
-    IndexList first_target;         // one entry per band, then n
-    IndexList band_of;              // band of each target
-    std::uint32_t offset_bits = 0;  // bits for a target's offset in its band
+    IndexList first_target;  // one entry per band, then n
+    IndexList band_of;       // band of each target
+    BandKeys keys{0};        // how a source and a target's offset in its band make an entry
 };
 
 // Consecutive targets in bands of at most `budget` arcs and at most
 // 2^offset_bits targets; none when that takes more than kMaxBands bands.
 Bands bands_of(const IndexList& in_degrees, std::size_t budget, std::uint32_t offset_bits) {
     Bands bands;
-    bands.offset_bits = offset_bits;
+    bands.keys = BandKeys(offset_bits);
     bands.band_of.resize(in_degrees.size());
     bands.first_target.push_back(0);
     const std::size_t width_limit = std::size_t{1} << offset_bits;
@@ -95,19 +99,29 @@ IndexList place_into_bands(const Placement& p, const Bands& bands) {
     BandStreams streams(p.sources, p.weights, band_ends(p, bands));
     const std::int32_t* const band_of = bands.band_of.data();
     const std::int32_t* const first_target = bands.first_target.data();
-    const std::uint32_t offset_bits = bands.offset_bits;
+    const BandKeys keys = bands.keys;
     std::int32_t k = 0;
     for (std::size_t i = 0; i < p.num_nodes; ++i) {
-        const std::uint32_t source = static_cast<std::uint32_t>(i) << offset_bits;
+        const auto source = static_cast<std::uint32_t>(i);
         for (const std::int32_t block_end = p.row_start[i + 1]; k < block_end; ++k) {
             const std::int32_t t = p.targets[k];
             const std::int32_t b = band_of[t];
-            streams.put(static_cast<std::size_t>(b),
-                        static_cast<std::int32_t>(source | static_cast<std::uint32_t>(t - first_target[b])),
+            streams.put(static_cast<std::size_t>(b), keys.key(source, static_cast<std::uint32_t>(t - first_target[b])),
                         p.arc_weights[k]);
         }
     }
     return streams.finish();
+}
+
+// Whether every row lists its targets in increasing order, which the row
+// groups' runs rely on; checked in builds with assertions.
+[[maybe_unused]] bool targets_rise_within_rows(const Placement& p) {
+    for (std::size_t i = 0; i < p.num_nodes; ++i) {
+        for (std::int32_t k = p.row_start[i] + 1; k < p.row_start[i + 1]; ++k) {
+            if (p.targets[k - 1] >= p.targets[k]) return false;
+        }
+    }
+    return true;
 }
 
 // The first pass again, for rows that list their targets in increasing order:
@@ -116,11 +130,12 @@ IndexList place_into_bands(const Placement& p, const Bands& bands) {
 // rather than a few arcs a row. Each band then holds exactly what
 // place_into_bands would have put there.
 IndexList place_into_bands_by_row_groups(const Placement& p, const Bands& bands) {
+    assert(targets_rise_within_rows(p));
     const std::size_t band_count = bands.first_target.size() - 1;
     BandStreams streams(p.sources, p.weights, band_ends(p, bands));
     std::array<std::int32_t, kGroupRows> row_next{};  // each row's first arc not yet placed
-    RowGroupTile tile{p.targets, p.arc_weights, static_cast<std::size_t>(p.row_start[p.num_nodes]), nullptr,
-                      row_next.data(), 0, 0, bands.offset_bits, 0, 0};
+    kernels::RowGroupTile tile{p.targets, p.arc_weights, static_cast<std::size_t>(p.row_start[p.num_nodes]),
+                               nullptr,   row_next.data(), 0, 0, bands.keys, 0, 0};
     for (std::size_t group = 0; group < p.num_nodes; group += kGroupRows) {
         tile.rows = std::min(kGroupRows, p.num_nodes - group);
         tile.row_start = p.row_start + group;
@@ -130,7 +145,7 @@ IndexList place_into_bands_by_row_groups(const Placement& p, const Bands& bands)
             tile.first_target = bands.first_target[b];
             tile.last_target = bands.first_target[b + 1];
             BandStreams::Cursor band = streams.cursor(b);
-            put_tile(tile, band);
+            kernels::put_tile(tile, band);
             streams.close(b, band);
         }
     }
@@ -144,9 +159,9 @@ IndexList place_into_bands_by_row_groups(const Placement& p, const Bands& bands)
 // a band of several targets holds at most `room` arcs, so its blocks never
 // cover its own first-pass stretch.
 void place_within_bands(const Placement& p, const Bands& bands, const IndexList& band_start) {
-    const std::int32_t* const keys = p.sources + p.room;
+    const std::int32_t* const entries = p.sources + p.room;
     const std::int32_t* const arc_weights = p.weights + p.room;
-    const std::uint32_t offset_mask = (std::uint32_t{1} << bands.offset_bits) - 1;
+    const BandKeys keys = bands.keys;
     for (std::size_t b = 0; b + 1 < bands.first_target.size(); ++b) {
         const auto first = static_cast<std::size_t>(bands.first_target[b]);
         const auto last = static_cast<std::size_t>(bands.first_target[b + 1]);
@@ -156,16 +171,16 @@ void place_within_bands(const Placement& p, const Bands& bands, const IndexList&
             // One target: its arcs already stand in their final order, and move
             // down in increasing order, ahead of what they are read from.
             for (std::size_t q = begin; q < end; ++q) {
-                p.sources[q] = static_cast<std::int32_t>(static_cast<std::uint32_t>(keys[q]) >> bands.offset_bits);
+                p.sources[q] = keys.source(entries[q]);
                 p.weights[q] = arc_weights[q];
             }
             p.slot_end[first] = static_cast<std::int32_t>(begin);
             continue;
         }
         for (std::size_t q = end; q-- > begin;) {
-            const auto key = static_cast<std::uint32_t>(keys[q]);
-            const std::int32_t slot = --p.slot_end[first + (key & offset_mask)];
-            p.sources[slot] = static_cast<std::int32_t>(key >> bands.offset_bits);
+            const std::int32_t key = entries[q];
+            const std::int32_t slot = --p.slot_end[first + keys.offset(key)];
+            p.sources[slot] = keys.source(key);
             p.weights[slot] = arc_weights[q];
         }
     }

@@ -2,10 +2,9 @@
 // text format. The new graph is built aside and moved in only when it is
 // complete, so a failed load leaves the record exactly as it was.
 #include "matrix_file_reader.h"
-#include "digit_cell_blocks.h"
 #include "file_name.h"
+#include "kernels/kernels.h"
 #include "message_text.h"
-#include "token_count.h"
 
 #include <filesystem>
 #include <fstream>
@@ -61,12 +60,12 @@ std::runtime_error unreadable(const std::string& filename) {
 struct BuilderSink {
     // Blocks of eight and words of four one-digit cells, straight into the
     // builder's block.
-    class FourDigitRun {
+    class DigitCellRun {
     public:
-        explicit FourDigitRun(SuccessorBuilder& successors) : successors(successors), run(successors.begin_run()) {}
-        FourDigitRun(const FourDigitRun&) = delete;
-        FourDigitRun& operator=(const FourDigitRun&) = delete;
-        ~FourDigitRun() { successors.end_run(run); }
+        explicit DigitCellRun(SuccessorBuilder& successors) : successors(successors), run(successors.begin_run()) {}
+        DigitCellRun(const DigitCellRun&) = delete;
+        DigitCellRun& operator=(const DigitCellRun&) = delete;
+        ~DigitCellRun() { successors.end_run(run); }
 
         std::size_t room() const { return run.room(); }
         void add(std::int32_t column, std::uint64_t word) {
@@ -75,7 +74,7 @@ struct BuilderSink {
             for (int k = 0; k < 4; ++k) run.put(column + k, weights[k]);
         }
         std::size_t add_blocks(std::int32_t column, const char* text, std::size_t blocks) {
-            const matrix_file::TakenBlocks taken = matrix_file::take_digit_cell_blocks(
+            const kernels::TakenBlocks taken = kernels::take_digit_cell_blocks(
                 text, blocks, column, run.free_targets(), run.free_weights(), run.counted_in_degrees());
             run.keep(taken.arcs);
             return taken.blocks;
@@ -89,7 +88,7 @@ struct BuilderSink {
     SuccessorBuilder& successors;
     void begin_row() { successors.begin_row(); }
     void add_cell(std::int32_t column, std::int32_t weight) { successors.add_cell(column, weight); }
-    FourDigitRun four_digit_run() { return FourDigitRun(successors); }
+    DigitCellRun digit_cell_run() { return DigitCellRun(successors); }
 };
 
 // Reading a file costs about as much as this many bytes per arc take to copy
@@ -97,20 +96,20 @@ struct BuilderSink {
 // fewer arcs per byte is read once.
 constexpr std::uint64_t kBytesReadPerArcCopied = 12;
 
-// The arcs ahead of the stream, by a quick count of the text (token_count.h)
+// The arcs ahead of the stream, by a quick count of the text (kernels::TextCounts)
 // read into `chunk`, up to the chunk where `cells` tokens are reached or the
 // stream ends; or nothing when the first chunk shows them too few to be
 // worth reading the file twice.
 std::optional<std::size_t> count_arcs_ahead(std::istream& stream, std::uint64_t cells, std::span<char> chunk) {
-    matrix_file::TokenCount count;
-    for (bool first = true; count.token_count() < cells; first = false) {
+    kernels::TextCounts count;
+    for (bool first = true; count.tokens < cells; first = false) {
         stream.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         const auto got = static_cast<std::size_t>(stream.gcount());
-        count.add(chunk.data(), got);
+        kernels::count_text(chunk.data(), got, count);
         if (got < chunk.size()) break;
-        if (first && count.arc_count() * kBytesReadPerArcCopied < got) return std::nullopt;
+        if (first && count.arcs * kBytesReadPerArcCopied < got) return std::nullopt;
     }
-    return static_cast<std::size_t>(count.arc_count());
+    return static_cast<std::size_t>(count.arcs);
 }
 
 // The cells of one matrix file, read row by row into the builder; every

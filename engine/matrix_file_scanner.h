@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -83,6 +84,25 @@ inline void four_digit_values(std::uint64_t word, std::int32_t (&values)[4]) {
     for (int k = 0; k < 4; ++k) values[k] = static_cast<std::int32_t>((lanes >> (16 * k)) & 0xFF);
 }
 
+// What take_cells hands the cells of a row to: add_cell(column, value) takes
+// one integer token; digit_cell_run() gives the writer of a run of one-digit
+// cells, which takes as many cells as its room() counts: its
+// add_blocks(column, text, blocks) takes what blocks of eight cells it can and
+// returns how many, its add(column, word) takes each word of four, and its
+// end closes the run.
+template <typename Run>
+concept DigitCellRunOf = requires(Run& run, const Run& held, std::int32_t column, std::uint64_t word, const char* text,
+                                  std::size_t blocks) {
+    { held.room() } -> std::convertible_to<std::size_t>;
+    run.add(column, word);
+    { run.add_blocks(column, text, blocks) } -> std::convertible_to<std::size_t>;
+};
+template <typename Sink>
+concept CellSink = requires(Sink& sink, std::int32_t column, std::int32_t value) {
+    sink.add_cell(column, value);
+    { sink.digit_cell_run() } -> DigitCellRunOf;
+};
+
 class MatrixFileScanner {
 public:
     enum class Status { integer, end_of_file, not_integer, out_of_range, unreadable };
@@ -104,11 +124,9 @@ public:
     // Takes one or more of the next `max_cells` (at least one) cells of a row,
     // the first in column `column`, and hands them to `sink`: a run of "0 "
     // cells (nothing to hand over), a run of blocks of eight and then words of
-    // four single-digit cells (to the writer that four_digit_run() gives, as
-    // many as its room() counts cells for; its add_blocks(column, text, blocks)
-    // takes what blocks it can, its add(column, word) takes each word, and its
-    // end closes the run), or one integer token (add_cell).
-    template <typename Sink>
+    // four single-digit cells (to its digit_cell_run()), or one integer token
+    // (to its add_cell).
+    template <CellSink Sink>
     Taken take_cells(std::int32_t column, std::int32_t max_cells, Sink& sink) {
         if (end - cursor >= 8) {
             if (load_word(cursor) == kFourZeroCells) return {Status::integer, take_zero_cells(max_cells)};
@@ -117,7 +135,7 @@ public:
             const char* const first = cursor;
             const char* word_at = first;  // a local, which the loop keeps in a register
             {
-                auto run = sink.four_digit_run();
+                auto run = sink.digit_cell_run();
                 word_at += 16 * run.add_blocks(column, first,
                                                std::min({static_cast<std::size_t>(max_cells / 8),
                                                          static_cast<std::size_t>(end - first) / 16, run.room() / 8}));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace quenlith {
 
@@ -18,5 +19,29 @@ inline constexpr std::size_t kMaxBands = 1024;
 // in increasing order: few, so that reading them stays a handful of streams
 // that the processor prefetches.
 inline constexpr std::size_t kGroupRows = 8;
+
+// An arc's entry in the first pass: its source and its target's offset in
+// the target's band share one 32-bit entry, the source above `offset_bits` bits.
+class BandKeys {
+public:
+    explicit BandKeys(std::uint32_t offset_bits) : bits(offset_bits) {}
+
+    std::int32_t key(std::uint32_t source, std::uint32_t offset) const {
+        return static_cast<std::int32_t>(source << bits | offset);
+    }
+    // What an arc's target adds to make its key: the key of `source` less the
+    // band's first target, since the target's offset is its distance from that.
+    std::uint32_t row_base(std::uint32_t source, std::int32_t first_target) const {
+        return (source << bits) - static_cast<std::uint32_t>(first_target);
+    }
+    std::int32_t source(std::int32_t key) const {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(key) >> bits);
+    }
+    std::size_t offset(std::int32_t key) const { return static_cast<std::uint32_t>(key) & mask(); }
+
+private:
+    std::uint32_t mask() const { return (std::uint32_t{1} << bits) - 1; }
+    std::uint32_t bits;
+};
 
 }  // namespace quenlith

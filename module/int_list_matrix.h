@@ -15,44 +15,21 @@
 #include "graph.h"
 #include "nonzero_groups.h"
 #include "small_ints.h"
-#include "sse2.h"
 
 namespace quenlith_module {
 
 inline constexpr Py_ssize_t kGroupCells = kGroupBytes / static_cast<Py_ssize_t>(sizeof(PyObject*));
 
-// How many of the group's cells are `zero`, by pointer: no cell is read.
-inline Py_ssize_t zero_cells(PyObject* const* group, PyObject* zero) {
-#ifdef QUENLITH_SSE2
-    // Two pointers a step; a 64-bit lane is equal when both its halves are.
-    const __m128i zero_pair = _mm_set1_epi64x(static_cast<long long>(reinterpret_cast<std::uintptr_t>(zero)));
-    __m128i counted = _mm_setzero_si128();  // minus the zero cells, per lane
-    for (Py_ssize_t k = 0; k < kGroupCells; k += 2) {
-        const __m128i halves = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(group + k)), zero_pair);
-        counted = _mm_add_epi64(counted, _mm_and_si128(halves, _mm_shuffle_epi32(halves, _MM_SHUFFLE(2, 3, 0, 1))));
-    }
-    long long lanes[2];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), counted);
-    return static_cast<Py_ssize_t>(-(lanes[0] + lanes[1]));
-#else
-    Py_ssize_t zeros = 0;
-    for (Py_ssize_t k = 0; k < kGroupCells; ++k) zeros += group[k] == zero;
-    return zeros;
-#endif
-}
-
-// The row's cells that are not `zero`; marks its groups that hold any.
+// The row's cells that are not `zero`, by pointer (no cell is read); marks its
+// groups that hold any.
 inline Py_ssize_t count_not_zero(PyObject* const* cells, Py_ssize_t n, PyObject* zero, std::uint64_t* marks) {
     const Py_ssize_t groups = n / kGroupCells;
-    Py_ssize_t zeros = 0;
-    MarkWriter writer(marks);
-    for (Py_ssize_t g = 0; g < groups; ++g) {
-        const Py_ssize_t group_zeros = zero_cells(cells + g * kGroupCells, zero);
-        zeros += group_zeros;
-        writer.push(group_zeros != kGroupCells);
-    }
-    for (Py_ssize_t j = groups * kGroupCells; j < n; ++j) zeros += cells[j] == zero;
-    return n - zeros;
+    auto nonzero = static_cast<Py_ssize_t>(count_and_mark(static_cast<std::size_t>(groups), marks, [&](std::size_t g) {
+        return static_cast<std::size_t>(kGroupCells) -
+               quenlith::kernels::count_equal_pointers(cells + static_cast<Py_ssize_t>(g) * kGroupCells, zero);
+    }));
+    for (Py_ssize_t j = groups * kGroupCells; j < n; ++j) nonzero += cells[j] != zero;
+    return nonzero;
 }
 
 // Stores the cell in column `column`; false when it is not an exact int in the

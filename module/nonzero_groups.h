@@ -1,7 +1,7 @@
 // Rows scanned in 64-byte groups (one cache line each): a counting pass marks
-// the groups that hold a non-zero cell, and the storing pass visits only those,
-// so a sparse matrix is read from memory about once. Shared by the buffer and
-// the list-of-lists readers.
+// the groups that hold a non-zero cell (kernels/group_marks.h), and the storing
+// pass visits only those, so a sparse matrix is read from memory about once.
+// Shared by the buffer and the list-of-lists readers.
 #pragma once
 
 #include <Python.h>
@@ -10,11 +10,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "sse2.h"
+#include "kernels/group_marks.h"
+#include "kernels/kernels.h"
 
 namespace quenlith_module {
 
-inline constexpr Py_ssize_t kGroupBytes = 64;
+using quenlith::kernels::count_and_mark;
+using quenlith::kernels::MarkWriter;
+inline constexpr Py_ssize_t kGroupBytes = quenlith::kernels::kGroupBytes;
 
 // One bit a group, set when it holds a non-zero byte; each row's bits start a new word.
 class NonZeroGroups {
@@ -28,41 +31,14 @@ private:
     std::vector<std::uint64_t> words;
 };
 
-// Writes one row's group bits, a word at a time.
-class MarkWriter {
-public:
-    explicit MarkWriter(std::uint64_t* words) : out(words) {}
-    MarkWriter(const MarkWriter&) = delete;
-    MarkWriter& operator=(const MarkWriter&) = delete;
-    ~MarkWriter() {
-        if (count % 64 != 0) *out = bits;
-    }
-    void push(bool nonzero) {
-        bits |= std::uint64_t{nonzero} << (count % 64);
-        if (++count % 64 == 0) {
-            *out++ = bits;
-            bits = 0;
-        }
-    }
-
-private:
-    std::uint64_t* out;
-    std::uint64_t bits = 0;
-    std::size_t count = 0;
-};
-
 // Asks the memory for the marked groups among `bits`, the first numbered
 // `first_group`: the storing pass skips most of a sparse row, which the
 // hardware's own prefetching does not foresee.
 inline void prefetch_marked(const char* first, std::size_t first_group, std::uint64_t bits) {
-#ifdef QUENLITH_SSE2
     for (; bits != 0; bits &= bits - 1) {
         const std::size_t group = first_group + static_cast<std::size_t>(std::countr_zero(bits));
-        _mm_prefetch(first + group * kGroupBytes, _MM_HINT_T0);
+        quenlith::kernels::prefetch(first + group * kGroupBytes);
     }
-#else
-    (void)first, (void)first_group, (void)bits;
-#endif
 }
 
 // Calls visit(g) for each marked group g of the row at `first`, of `groups`

@@ -2,7 +2,7 @@
 // the blocks that eight-byte words would take as two words of four one-digit
 // cells, stop at a block of zeros, pack the arcs in column order, count their
 // targets' in-degrees, and write nothing past the room it was given.
-#include "digit_cell_blocks.h"
+#include "kernels/kernels.h"
 #include "matrix_file_scanner.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +32,8 @@ Arcs take(const std::string& text, std::int32_t column) {
     std::vector<std::int32_t> targets(8 * blocks + 8, kUnwritten);
     std::vector<std::int32_t> weights(8 * blocks + 8, kUnwritten);
     std::vector<std::int32_t> in_degrees(static_cast<std::size_t>(column) + 8 * blocks + 8, 0);
-    const TakenBlocks taken =
-        take_digit_cell_blocks(text.data(), blocks, column, targets.data(), weights.data(), in_degrees.data());
+    const kernels::TakenBlocks taken =
+        kernels::take_digit_cell_blocks(text.data(), blocks, column, targets.data(), weights.data(), in_degrees.data());
     for (std::size_t k = 8 * blocks; k < targets.size(); ++k) {
         EXPECT_EQ(targets[k], kUnwritten);
         EXPECT_EQ(weights[k], kUnwritten);
@@ -45,7 +45,7 @@ Arcs take(const std::string& text, std::int32_t column) {
     }
     std::vector<std::int32_t> uncounted_targets(8 * blocks);
     std::vector<std::int32_t> uncounted_weights(8 * blocks);
-    const TakenBlocks uncounted = take_digit_cell_blocks(text.data(), blocks, column, uncounted_targets.data(),
+    const kernels::TakenBlocks uncounted = kernels::take_digit_cell_blocks(text.data(), blocks, column, uncounted_targets.data(),
                                                          uncounted_weights.data(), nullptr);
     EXPECT_EQ(uncounted.blocks, taken.blocks);
     uncounted_targets.resize(uncounted.arcs);

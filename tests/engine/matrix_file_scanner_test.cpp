@@ -2,7 +2,7 @@
 // exactly the words that cell-by-cell reading would take as four one-digit
 // cells or as "0 " cells, and a step must never take more cells than asked
 // nor hand over other values than the cells hold.
-#include "digit_cell_blocks.h"
+#include "kernels/kernels.h"
 #include "matrix_file_scanner.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ struct CellRecorder {
     void add_cell(std::int32_t column, std::int32_t value) {
         cells += std::to_string(column) + "=" + std::to_string(value) + " ";
     }
-    struct FourDigitRun {
+    struct DigitCellRun {
         CellRecorder& recorder;
         std::size_t room() const { return SIZE_MAX; }
         void add(std::int32_t column, std::uint64_t word) {
@@ -63,12 +63,12 @@ struct CellRecorder {
         std::size_t add_blocks(std::int32_t column, const char* text, std::size_t blocks) {
             std::vector<std::int32_t> targets(8 * blocks);
             std::vector<std::int32_t> weights(8 * blocks);
-            const TakenBlocks taken = take_digit_cell_blocks(text, blocks, column, targets.data(), weights.data(), nullptr);
+            const kernels::TakenBlocks taken = kernels::take_digit_cell_blocks(text, blocks, column, targets.data(), weights.data(), nullptr);
             for (std::size_t k = 0; k < taken.arcs; ++k) recorder.add_cell(targets[k], weights[k]);
             return taken.blocks;
         }
     };
-    FourDigitRun four_digit_run() { return {*this}; }
+    DigitCellRun digit_cell_run() { return {*this}; }
 };
 
 struct StepCase {
@@ -82,7 +82,7 @@ struct StepCase {
 bool blocks_are_taken() {
     std::int32_t targets[8];
     std::int32_t weights[8];
-    return take_digit_cell_blocks("1 2 3 4 5 6 7 8 ", 1, 0, targets, weights, nullptr).blocks == 1;
+    return kernels::take_digit_cell_blocks("1 2 3 4 5 6 7 8 ", 1, 0, targets, weights, nullptr).blocks == 1;
 }
 
 TEST(ScannerStep, TakesWhatItMayAndNoMore) {

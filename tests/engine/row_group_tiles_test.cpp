@@ -1,9 +1,9 @@
-// The first pass's tiles by row groups: both ways of putting a tile, the
-// vector one and the one by arcs, must give each band's stream exactly the
+// The first pass's tiles by row groups: every form of putting a tile that
+// this processor runs, the portable one by arcs and the vector ones, must give each band's stream exactly the
 // arcs that putting them one at a time gives, rows in order, and leave every
 // row at its first arc past the band, whatever the runs' lengths and wherever
 // the arrays end.
-#include "row_group_tiles.h"
+#include "kernels/row_group_tiles.h"
 #include "test_support.h"
 
 #include <random>
@@ -11,6 +11,8 @@
 
 namespace quenlith::test {
 namespace {
+
+using kernels::RowGroupTile;
 
 constexpr std::int32_t kUnwritten = -7;
 constexpr std::int32_t kTargets = 64;
@@ -51,7 +53,7 @@ protected:
 
     RowGroupTile tile(IndexList& row_next) const {
         return RowGroupTile{targets.data(), weights.data(), targets.size(), row_start.data(), row_next.data(),
-                            GetParam().rows, kFirstSource, kOffsetBits, 0, 0};
+                            GetParam().rows, kFirstSource, BandKeys(kOffsetBits), 0, 0};
     }
 
     // Every band of the group through `put`, into arrays at the case's shift.
@@ -96,8 +98,8 @@ void put_one_at_a_time(const RowGroupTile& tile, BandStreams::Cursor& band) {
     for (std::size_t row = 0; row < tile.rows; ++row) {
         std::int32_t& k = tile.row_next[row];
         for (; k < tile.row_start[row + 1] && tile.targets[k] < tile.last_target; ++k) {
-            const std::uint32_t source = (tile.first_source + static_cast<std::uint32_t>(row)) << tile.offset_bits;
-            band.put(static_cast<std::int32_t>(source | static_cast<std::uint32_t>(tile.targets[k] - tile.first_target)),
+            const std::uint32_t source = tile.first_source + static_cast<std::uint32_t>(row);
+            band.put(tile.keys.key(source, static_cast<std::uint32_t>(tile.targets[k] - tile.first_target)),
                      tile.arc_weights[k]);
         }
     }
@@ -108,8 +110,12 @@ TEST_P(RowGroupTiles, PutWhatOneArcAtATimeWould) {
     ASSERT_EQ(expected.entries.front(), kUnwritten);
     ASSERT_EQ(expected.entries.back(), kUnwritten);
     using Put = void (*)(const RowGroupTile&, BandStreams::Cursor&);
-    for (const auto& [name, put] : {std::pair<const char*, Put>{"put_tile", put_tile},
-                                     std::pair<const char*, Put>{"put_tile_by_arcs", put_tile_by_arcs}}) {
+    std::vector<std::pair<const char*, Put>> forms = {{"chosen", kernels::put_tile},
+                                                      {"portable", kernels::portable::put_tile}};
+#ifdef QUENLITH_AVX2_KERNELS
+    if (kernels::kernel_set() == kernels::KernelSet::avx2) forms.emplace_back("avx2", kernels::avx2::put_tile);
+#endif
+    for (const auto& [name, put] : forms) {
         SCOPED_TRACE(name);
         const Streams placed = place(put);
         EXPECT_EQ(placed.entries, expected.entries);

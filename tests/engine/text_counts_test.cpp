@@ -2,7 +2,7 @@
 // must give exactly the cells that are not zero for any text without leading
 // zeros, and the same figures wherever the text is cut into pieces, the
 // 16-byte steps included.
-#include "token_count.h"
+#include "kernels/kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,6 @@
 
 namespace quenlith::test {
 namespace {
-
-using matrix_file::TokenCount;
 
 struct Counted {
     std::uint64_t tokens;
@@ -25,11 +23,11 @@ void PrintTo(const Counted& counted, std::ostream* out) {
 }
 
 Counted count_in_pieces(const std::string& text, std::size_t piece) {
-    TokenCount count;
+    kernels::TextCounts count;
     for (std::size_t k = 0; k < text.size(); k += piece) {
-        count.add(text.data() + k, std::min(piece, text.size() - k));
+        kernels::count_text(text.data() + k, std::min(piece, text.size() - k), count);
     }
-    return {count.token_count(), count.arc_count()};
+    return {count.tokens, count.arcs};
 }
 
 // A long row of one-digit cells crosses many 16-byte steps, both in phase
@@ -43,7 +41,7 @@ std::string one_digit_rows() {
     return text;
 }
 
-TEST(TokenCount, CountsTheCellsThatAreNotZero) {
+TEST(TextCounts, CountsTheCellsThatAreNotZero) {
     const std::string rows = one_digit_rows();
     std::uint64_t rows_arcs = 0;
     for (int k = 0; k < 123; ++k) rows_arcs += k * 7 % 10 != 0;
@@ -72,7 +70,7 @@ TEST(TokenCount, CountsTheCellsThatAreNotZero) {
 // Each 16- or 32-byte step sums its counts in byte lanes, emptied every 255
 // steps: a text of 256 steps or more, where every byte pair is a cell, must
 // not wrap.
-TEST(TokenCount, HoldsCountsPastTheByteLanes) {
+TEST(TextCounts, HoldsCountsPastTheByteLanes) {
     std::string text;
     for (int k = 0; k < 16 * 300; ++k) text += "1 ";
     EXPECT_EQ(count_in_pieces(text, text.size()), (Counted{16 * 300, 16 * 300}));
@@ -80,7 +78,7 @@ TEST(TokenCount, HoldsCountsPastTheByteLanes) {
 
 // The wide steps carry each byte's class into the next step: on any text they
 // must count what byte-by-byte counting does, wherever the pieces start.
-TEST(TokenCount, StepsCountAsBytesDo) {
+TEST(TextCounts, StepsCountAsBytesDo) {
     const std::string alphabet = std::string("0123456789  \n\t-+x") + '\x80' + '\xff';
     std::mt19937 random(5);
     std::string text;
