@@ -2,9 +2,14 @@
 # tests and the module with clang and LLVM's libc++ (what macOS users get)
 # and runs both suites; `make test-windows` cross-builds the engine tests for
 # 64-bit Windows with mingw-w64 and runs them under wine, where files opened
-# in text mode get CR LF line ends. Included by the Makefile, whose set-up it uses.
+# in text mode get CR LF line ends. The engine beyond this processor:
+# `make test-portable` runs both suites on builds with only the portable
+# kernels (what other architectures get), and `make test-without-avx2` runs
+# the usual builds under qemu as a processor without AVX2, so that the
+# kernels are chosen at run time as there. Included by the Makefile, whose
+# set-up it uses.
 
-.PHONY: test-libcxx test-windows
+.PHONY: test-libcxx test-windows test-portable test-without-avx2
 
 LIBCXX_ENGINE := build/libcxx-engine
 LIBCXX_MODULE := build/libcxx-module
@@ -44,3 +49,30 @@ $(WINDOWS_ENGINE)/engine_tests.exe: $(VENV)/.build-deps /usr/bin/$(MINGW)-g++-po
 	  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST -DCMAKE_BUILD_TYPE=Debug -DQUENLITH_BUILD_MODULE=OFF \
 	  -DQUENLITH_BUILD_TESTS=ON -DQUENLITH_GTEST_SOURCE_DIR=$(GTEST_SOURCE_DIR) > /dev/null
 	$(VENV)/bin/cmake --build $(WINDOWS_ENGINE)
+
+PORTABLE_ENGINE := build/portable-engine
+PORTABLE_MODULE := build/portable-module
+# A gcc build with only the portable kernels into $(1), with extra CMake options $(2).
+portable_build = $(CMAKE_CONFIGURE) -B $(1) -DQUENLITH_KERNELS=portable -DCMAKE_BUILD_TYPE=Debug $(2) > /dev/null && \
+	$(VENV)/bin/cmake --build $(1)
+
+test-portable: $(PORTABLE_ENGINE)/engine_tests $(PORTABLE_MODULE)/.built $(VENV)/.test-deps
+	cd $(PORTABLE_ENGINE) && ../../$(VENV)/bin/ctest --output-on-failure
+	$(call pytest_module_in,$(PORTABLE_MODULE))
+
+$(PORTABLE_ENGINE)/engine_tests: $(VENV)/.build-deps /usr/include/gtest/gtest.h $(SOURCES) $(ENGINE_TEST_SOURCES) $(SETUP)
+	$(call portable_build,$(PORTABLE_ENGINE),-DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON)
+
+$(PORTABLE_MODULE)/.built: $(VENV)/.build-deps $(SOURCES) $(SETUP)
+	$(call portable_build,$(PORTABLE_MODULE),-DPython_EXECUTABLE=$(abspath $(PY)) -Dpybind11_DIR="$$($(PY) -m pybind11 --cmakedir)")
+	touch $@
+
+# Westmere: SSE2 to SSE4.2 and POPCNT, no AVX.
+QEMU_WITHOUT_AVX2 := qemu-x86_64 -cpu Westmere
+
+/usr/bin/qemu-x86_64:
+	@$(call apt_install,qemu-user)
+
+test-without-avx2: /usr/bin/qemu-x86_64 $(ENGINE_BUILD)/engine_tests $(VENV)/.installed $(VENV)/.test-deps
+	$(QEMU_WITHOUT_AVX2) $(ENGINE_BUILD)/engine_tests --gtest_brief=1
+	$(QEMU_WITHOUT_AVX2) $(PY) -m pytest -q

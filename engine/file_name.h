@@ -23,7 +23,7 @@ inline std::filesystem::path matrix_file_path(const std::string& filename) {
         return std::filesystem::path(
             std::u8string_view(reinterpret_cast<const char8_t*>(filename.data()), filename.size()));
     } catch (const std::exception&) {  // not UTF-8 where the platform needs it
-        throw std::runtime_error("Cannot open file: " + shown_file_name(filename));
+        throw cannot_open(filename);
     }
 }
 

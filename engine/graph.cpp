@@ -14,7 +14,7 @@ namespace {
 SuccessorBuilder successors_of(const AdjacencyMatrix& matrix) {
     const std::size_t rows = matrix.size();
     if (rows > static_cast<std::size_t>(kMaxCount)) {
-        throw std::length_error("Adjacency matrix has more than 2147483647 rows");
+        throw std::length_error("Adjacency matrix has more than " + max_count_text() + " rows");
     }
     std::size_t arcs = 0;
     for (const IndexList& row : matrix) {

@@ -7,14 +7,13 @@
 #include "successor_builder.h"
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <utility>
 
 namespace quenlith {
 
 // The search's distance for a node that no path from the start reaches.
-inline constexpr std::int32_t kUnreached = std::numeric_limits<std::int32_t>::max();
+inline constexpr std::int32_t kUnreached = kMaxCount;
 
 class Graph {
 public:
@@ -46,7 +45,7 @@ public:
     // kUnreached is the distance of a node that no path reaches.
     std::pair<IndexList, IndexList> bfs(std::int32_t start) const;
 
-    // Read-only views of the record, for tests and tools.
+    // Read-only views of the record: the file writer's, the tests' and the fuzzers'.
     const IndexList& head_succ() const { return HeadSucc; }
     const IndexList& succ() const { return Succ; }
     const IndexList& weights_succ() const { return WeightsSucc; }

@@ -2,6 +2,8 @@
 // of 32-bit signed integers, and a matrix is a list of such rows.
 #pragma once
 
+#include "int32_limits.h"
+
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -36,8 +38,5 @@ struct DefaultInitAllocator : std::allocator<T> {
 // leave the new entries unset; give a value (`IndexList(n, 0)`) to fill them.
 using IndexList = std::vector<std::int32_t, DefaultInitAllocator<std::int32_t>>;
 using AdjacencyMatrix = std::vector<IndexList>;
-
-// Largest value a 32-bit count (of rows, of arcs) can take.
-inline constexpr std::int32_t kMaxCount = 2147483647;
 
 }  // namespace quenlith

@@ -52,10 +52,6 @@ std::string cell_name(std::int32_t row, std::int32_t column) {
     return "cell (row " + std::to_string(row) + ", column " + std::to_string(column) + ")";
 }
 
-std::runtime_error unreadable(const std::string& filename) {
-    return std::runtime_error("Cannot read file: " + shown_file_name(filename));
-}
-
 // Hands the rows' cells to the successor builder.
 struct BuilderSink {
     // Blocks of eight and words of four one-digit cells, straight into the
@@ -107,7 +103,7 @@ std::optional<std::size_t> count_arcs_ahead(std::istream& stream, std::uint64_t 
         const auto got = static_cast<std::size_t>(stream.gcount());
         kernels::count_text(chunk.data(), got, count);
         if (got < chunk.size()) break;
-        if (first && count.arcs * kBytesReadPerArcCopied < got) return std::nullopt;
+        if (first && !SuccessorBuilder::counting_first_pays(count.arcs, got, kBytesReadPerArcCopied)) return std::nullopt;
     }
     return static_cast<std::size_t>(count.arcs);
 }
@@ -136,7 +132,7 @@ private:
         const std::int64_t cells = std::int64_t{n} * n;
         switch (status) {
             case Status::integer:
-            case Status::unreadable: throw unreadable(filename);
+            case Status::unreadable: throw cannot_read(filename);
             case Status::end_of_file:
                 refuse(filename, "the file ends before " + cell_name(i, j) + ": " + std::to_string(cells) +
                                      " cells expected, " + std::to_string(std::int64_t{i} * n + j) + " found");
@@ -145,7 +141,7 @@ private:
             case Status::out_of_range:
                 refuse(filename, cell_name(i, j) + " is " + shown_token(scanner) + ", outside the 32-bit signed range");
         }
-        throw unreadable(filename);  // not reached: every status is handled above
+        throw cannot_read(filename);  // not reached: every status is handled above
     }
 
     MatrixFileScanner& scanner;
@@ -164,7 +160,7 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
     std::int32_t n = 0;
     switch (scanner.next_integer(n)) {
         case Status::integer: break;
-        case Status::unreadable: throw unreadable(filename);
+        case Status::unreadable: throw cannot_read(filename);
         case Status::end_of_file: refuse(filename, "the file holds no node count");
         case Status::not_integer: refuse(filename, "the node count \"" + shown_token(scanner) + "\" is not an integer");
         case Status::out_of_range:
@@ -199,7 +195,7 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
         const std::optional<std::size_t> arcs =
             back_to_cells() ? count_arcs_ahead(stream, static_cast<std::uint64_t>(cells), scanner.lend_buffer())
                             : std::nullopt;
-        if (!back_to_cells()) throw unreadable(filename);
+        if (!back_to_cells()) throw cannot_read(filename);
         scanner.restart(cells_start);
         if (arcs) successors.expect_arcs(*arcs);
     }
@@ -227,8 +223,8 @@ void Graph::load_from_file(const std::string& filename) {
     // it gives, so a folder is told by its status, never by the stream's.
     std::error_code no_status;
     const std::filesystem::file_status status = std::filesystem::status(path, no_status);
-    if (std::filesystem::is_directory(status)) throw unreadable(filename);
-    if (!file.is_open()) throw std::runtime_error("Cannot open file: " + shown_file_name(filename));
+    if (std::filesystem::is_directory(status)) throw cannot_read(filename);
+    if (!file.is_open()) throw cannot_open(filename);
     // Nothing of the old graph is touched before this.
     *this = Graph(read_successors(file, filename, matrix_file::kChunkBytes, std::filesystem::is_regular_file(status)));
 }

@@ -5,6 +5,8 @@
 // taken eight bytes at a time.
 #pragma once
 
+#include "int32_limits.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -216,7 +218,9 @@ private:
     static void add_digit(std::uint64_t& magnitude, char digit) {
         if (magnitude <= kMagnitudeCap) magnitude = magnitude * 10 + static_cast<unsigned>(digit - '0');
     }
-    static std::uint64_t magnitude_limit(bool negative) { return negative ? 2147483648u : 2147483647u; }
+    static std::uint64_t magnitude_limit(bool negative) {
+        return static_cast<std::uint64_t>(negative ? -kMinWeight : kMaxWeight);
+    }
     static std::int32_t to_int32(bool negative, std::uint64_t magnitude) {
         return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
                                                   : static_cast<std::int64_t>(magnitude));

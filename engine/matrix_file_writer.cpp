@@ -45,8 +45,8 @@ void save_graph_to_file(const Graph& graph, const std::string& filename, const S
     };
     switch (replace_file(matrix_file_path(filename), write)) {
         case FileWriteOutcome::written: return;
-        case FileWriteOutcome::not_opened: throw std::runtime_error("Cannot open file: " + shown_file_name(filename));
-        case FileWriteOutcome::not_written: throw std::runtime_error("Cannot write file: " + shown_file_name(filename));
+        case FileWriteOutcome::not_opened: throw cannot_open(filename);
+        case FileWriteOutcome::not_written: throw cannot_write(filename);
     }
 }
 

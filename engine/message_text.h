@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,18 @@ inline std::string printable(std::string_view text) {
 // when it is valid UTF-8, escaped otherwise.
 inline std::string shown_file_name(const std::string& filename) {
     return is_valid_utf8(filename) ? filename : printable(filename);
+}
+
+// What every operation on a matrix file throws when the file cannot be opened,
+// read or written.
+inline std::runtime_error cannot_open(const std::string& filename) {
+    return std::runtime_error("Cannot open file: " + shown_file_name(filename));
+}
+inline std::runtime_error cannot_read(const std::string& filename) {
+    return std::runtime_error("Cannot read file: " + shown_file_name(filename));
+}
+inline std::runtime_error cannot_write(const std::string& filename) {
+    return std::runtime_error("Cannot write file: " + shown_file_name(filename));
 }
 
 }  // namespace quenlith

@@ -1,7 +1,8 @@
-// Fresh pages of the record's large arrays, faulted in a stretch at a time
-// just ahead of their first writes. On Linux one madvise(MADV_POPULATE_WRITE)
-// for a stretch costs less than a fault for each of its pages, and the pages
-// it zeroes are still in the cache when they are written. Elsewhere, and on
+// Fresh pages of the record's large arrays, faulted in ahead of their first
+// writes: the successor arrays a stretch at a time as they fill, the
+// predecessor arrays whole before their placement. On Linux one
+// madvise(MADV_POPULATE_WRITE) costs less than a fault for each page, and the
+// pages of a stretch are still in the cache when they are written. Elsewhere, and on
 // kernels older than 5.14, this does nothing and the writes fault as usual.
 #pragma once
 

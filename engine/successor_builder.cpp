@@ -34,7 +34,8 @@ void SuccessorBuilder::expect_arcs(std::size_t arcs) {
 void SuccessorBuilder::grow(std::int32_t column) {
     const std::size_t stored = arcs_before_block + block_arcs;
     if (stored == static_cast<std::size_t>(kMaxCount)) {
-        throw std::length_error("Graph has more than 2147483647 arcs: arc counts are 32-bit signed integers");
+        throw std::length_error("Graph has more than " + max_count_text() +
+                                " arcs: arc counts are 32-bit signed integers");
     }
     // The cells from this one on bound the arcs still to come.
     const std::int64_t n = num_nodes;

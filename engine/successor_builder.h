@@ -21,6 +21,15 @@ namespace quenlith {
 // over its arcs.
 class SuccessorBuilder {
 public:
+    // Whether a source should count its arcs before adding them: a sample of
+    // `units` (cells, bytes) held `arcs` arcs, and reading a unit again costs
+    // 1 / `units_per_arc_copied` of copying an arc out of unsized blocks. A
+    // matrix whose cells are cheap to read (a C++ matrix, a buffer) always
+    // counts; a list of Python ints and a file only when dense enough.
+    static bool counting_first_pays(std::size_t arcs, std::size_t units, std::size_t units_per_arc_copied) {
+        return arcs * units_per_arc_copied >= units;
+    }
+
     explicit SuccessorBuilder(std::int32_t num_nodes);
     // A copy would write into the original's arrays.
     SuccessorBuilder(const SuccessorBuilder&) = delete;

@@ -49,7 +49,7 @@ inline bool add_int_cell(quenlith::SuccessorBuilder& successors, Py_ssize_t colu
     } else {
         int overflow = 0;
         value = PyLong_AsLongLongAndOverflow(cell, &overflow);
-        if (overflow != 0 || value < INT32_MIN || value > INT32_MAX) return false;
+        if (overflow != 0 || value < quenlith::kMinWeight || value > quenlith::kMaxWeight) return false;
     }
     successors.add_cell(static_cast<std::int32_t>(column), static_cast<std::int32_t>(value));
     return true;
@@ -103,7 +103,7 @@ inline std::optional<quenlith::SuccessorBuilder> read_exact_int_matrix(PyObject*
     quenlith::SuccessorBuilder successors(static_cast<std::int32_t>(n));
     // The first row stands for the matrix: counting pays from about a quarter full.
     std::size_t arcs = n > 0 ? static_cast<std::size_t>(count_not_zero(row_cells(0), n, zero, groups.row(0))) : 0;
-    if (arcs * 4 < static_cast<std::size_t>(n)) {
+    if (!quenlith::SuccessorBuilder::counting_first_pays(arcs, static_cast<std::size_t>(n), 4)) {
         for (Py_ssize_t i = 0; i < n; ++i) {
             if (!add_int_row_in_one_pass(successors, row_cells(i), n, zero, small)) return std::nullopt;
         }

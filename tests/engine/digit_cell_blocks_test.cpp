@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quenlith::test {
@@ -27,7 +28,13 @@ constexpr std::int32_t kUnwritten = -99;
 // Runs the step with exactly the room it asks for, and checks that the entries
 // past that room stay unwritten and that the in-degrees, when asked for, count
 // exactly the arcs' targets; without them the arcs are the same.
-Arcs take(const std::string& text, std::int32_t column) {
+Arcs take(const std::string& original, std::int32_t column, std::size_t alignment = 0) {
+    // The text `alignment` bytes past a 32-byte boundary.
+    std::vector<char> storage(original.size() + 64);
+    const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
+    char* const placed = storage.data() + (32 - address % 32) % 32 + alignment;
+    std::copy(original.begin(), original.end(), placed);
+    const std::string_view text(placed, original.size());
     const std::size_t blocks = text.size() / 16;
     std::vector<std::int32_t> targets(8 * blocks + 8, kUnwritten);
     std::vector<std::int32_t> weights(8 * blocks + 8, kUnwritten);
@@ -109,6 +116,21 @@ TEST(DigitCellBlocks, PackEveryPatternOfZeroCells) {
         const Arcs taken = take(text, 1000);
         expect_same(taken, take_by_words(text, 1000));
         EXPECT_EQ(taken.blocks, arcs == 0 ? 0u : 1u);
+    }
+}
+
+// Runs of blocks of every length up to five, then a block that is not taken,
+// at every alignment of the text.
+TEST(DigitCellBlocks, TakeTheSameAtEveryAlignment) {
+    if (!blocks_are_taken()) GTEST_SKIP() << "this processor has no AVX2";
+    std::string text;
+    for (int k = 0; k < 48; ++k) text += std::to_string(k * 5 % 10) + " ";
+    for (std::size_t blocks = 0; blocks <= 5; ++blocks) {
+        const std::string run = text.substr(0, 16 * blocks) + "1 2 3 4 5 6 7 x ";
+        for (std::size_t alignment = 0; alignment < 32; ++alignment) {
+            SCOPED_TRACE(std::to_string(blocks) + " blocks at " + std::to_string(alignment));
+            expect_same(take(run, 9, alignment), take_by_words(run, 9));
+        }
     }
 }
 

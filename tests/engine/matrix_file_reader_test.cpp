@@ -96,16 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{{"Renumbered"}, "2\n0 0\n7 0", {{0, 0}, {7, 0}}}),
     case_name<ReadCase>);
 
-// The matrix text of `matrix`, each cell followed by one space.
-std::string matrix_text(const AdjacencyMatrix& matrix) {
-    std::string text = std::to_string(matrix.size()) + "\n";
-    for (const IndexList& row : matrix) {
-        for (const std::int32_t cell : row) text += std::to_string(cell) + " ";
-        text += "\n";
-    }
-    return text;
-}
-
 class LargeMatrixFile : public TempDirTest, public ::testing::WithParamInterface<double> {};
 
 // Larger than a chunk: the reader samples the first chunk and then counts the

@@ -73,6 +73,15 @@ std::string TempDirTest::read_file(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+std::string matrix_text(const AdjacencyMatrix& matrix) {
+    std::string text = std::to_string(matrix.size()) + "\n";
+    for (const IndexList& row : matrix) {
+        for (const std::int32_t cell : row) text += std::to_string(cell) + " ";
+        text += "\n";
+    }
+    return text;
+}
+
 std::string across_chunks(const std::string& head, const std::string& tail, std::size_t split) {
     return head + std::string(matrix_file::kChunkBytes - head.size() - split, ' ') + tail;
 }

@@ -55,6 +55,9 @@ AdjacencyMatrix random_matrix(std::int32_t n, double density, bool acyclic, unsi
 // first `split` bytes end that chunk and the rest open the next.
 std::string across_chunks(const std::string& head, const std::string& tail, std::size_t split);
 
+// The matrix text of `matrix`, each cell followed by one space.
+std::string matrix_text(const AdjacencyMatrix& matrix);
+
 // Everything `action` writes to std::cout.
 std::string captured_cout(const std::function<void()>& action);
 
