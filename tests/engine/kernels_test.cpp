@@ -61,6 +61,7 @@ TEST(Kernels, CountTextAsThePortableFormDoes) {
     std::string text;
     for (int k = 0; k < 700; ++k) text += alphabet[random() % alphabet.size()];
     Placed placed(text.size());
+    if (vector_forms().empty()) GTEST_SKIP() << "this build has only the portable kernels";
     for (const KernelSet set : vector_forms()) {
         for (std::size_t alignment = 0; alignment < kAlignments; ++alignment) {
             for (std::size_t size = 0; size <= 100; ++size) {
@@ -100,9 +101,8 @@ TEST(Kernels, CountAndMarkWordGroupsAsThePortableFormDoes) {
     for (std::size_t groups = 0; groups <= 130; groups += groups < 5 ? 1 : 25) {
         for (const bool top_bits : {false, true}) {
             std::vector<std::uint32_t> cells = sparse_cells(16 * groups, static_cast<unsigned>(groups));
-            if (!top_bits) {
-                for (std::uint32_t& cell : cells) cell &= 0x7FFFFFFFu;
-            }
+            for (std::uint32_t& cell : cells) cell &= top_bits ? 0xFFFFFFFFu : 0x7FFFFFFFu;
+            if (top_bits && groups > 0) cells.back() = 0x80000001u;
             Placed placed(4 * cells.size());
             for (std::size_t alignment = 0; alignment < kAlignments; ++alignment) {
                 SCOPED_TRACE(std::to_string(groups) + " groups at " + std::to_string(alignment));
