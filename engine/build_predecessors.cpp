@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -134,8 +134,8 @@ IndexList place_into_bands_by_row_groups(const Placement& p, const Bands& bands)
     const std::size_t band_count = bands.first_target.size() - 1;
     BandStreams streams(p.sources, p.weights, band_ends(p, bands));
     std::array<std::int32_t, kGroupRows> row_next{};  // each row's first arc not yet placed
-    kernels::RowGroupTile tile{p.targets, p.arc_weights, static_cast<std::size_t>(p.row_start[p.num_nodes]),
-                               nullptr,   row_next.data(), 0, 0, bands.keys, 0, 0};
+    const auto arc_count = static_cast<std::size_t>(p.row_start[p.num_nodes]);
+    kernels::RowGroupTile tile{p.targets, p.arc_weights, arc_count, nullptr, row_next.data(), 0, 0, bands.keys, 0, 0};
     for (std::size_t group = 0; group < p.num_nodes; group += kGroupRows) {
         tile.rows = std::min(kGroupRows, p.num_nodes - group);
         tile.row_start = p.row_start + group;

@@ -103,7 +103,8 @@ std::optional<std::size_t> count_arcs_ahead(std::istream& stream, std::uint64_t 
         const auto got = static_cast<std::size_t>(stream.gcount());
         kernels::count_text(chunk.data(), got, count);
         if (got < chunk.size()) break;
-        if (first && !SuccessorBuilder::counting_first_pays(count.arcs, got, kBytesReadPerArcCopied)) return std::nullopt;
+        if (first && !SuccessorBuilder::counting_first_pays(count.arcs, got, kBytesReadPerArcCopied))
+            return std::nullopt;
     }
     return static_cast<std::size_t>(count.arcs);
 }

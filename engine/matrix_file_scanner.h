@@ -93,12 +93,12 @@ inline void four_digit_values(std::uint64_t word, std::int32_t (&values)[4]) {
 // returns how many, its add(column, word) takes each word of four, and its
 // end closes the run.
 template <typename Run>
-concept DigitCellRunOf = requires(Run& run, const Run& held, std::int32_t column, std::uint64_t word, const char* text,
-                                  std::size_t blocks) {
-    { held.room() } -> std::convertible_to<std::size_t>;
-    run.add(column, word);
-    { run.add_blocks(column, text, blocks) } -> std::convertible_to<std::size_t>;
-};
+concept DigitCellRunOf =
+    requires(Run& run, const Run& held, std::int32_t column, std::uint64_t word, const char* text, std::size_t blocks) {
+        { held.room() } -> std::convertible_to<std::size_t>;
+        run.add(column, word);
+        { run.add_blocks(column, text, blocks) } -> std::convertible_to<std::size_t>;
+    };
 template <typename Sink>
 concept CellSink = requires(Sink& sink, std::int32_t column, std::int32_t value) {
     sink.add_cell(column, value);

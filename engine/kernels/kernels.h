@@ -22,8 +22,7 @@ inline void count_text(const char* text, std::size_t size, TextCounts& counts) {
 
 // As avx2::take_digit_cell_blocks where it runs; elsewhere no block is taken.
 inline TakenBlocks take_digit_cell_blocks([[maybe_unused]] const char* text, [[maybe_unused]] std::size_t blocks,
-                                          [[maybe_unused]] std::int32_t column,
-                                          [[maybe_unused]] std::int32_t* targets,
+                                          [[maybe_unused]] std::int32_t column, [[maybe_unused]] std::int32_t* targets,
                                           [[maybe_unused]] std::int32_t* weights,
                                           [[maybe_unused]] std::int32_t* in_degrees) {
 #ifdef QUENLITH_AVX2_KERNELS

@@ -41,10 +41,8 @@ inline void count_text(const char* text, std::size_t size, TextCounts& counts) {
                 const __m128i below_ten = _mm_cmplt_epi8(bytes, above_nine);
                 const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, below_zero), below_ten);
                 const __m128i nonzero = _mm_and_si128(_mm_cmpgt_epi8(bytes, zero), below_ten);
-                const __m128i after_token =
-                    _mm_or_si128(_mm_slli_si128(token, 1), _mm_srli_si128(token_before, 15));
-                const __m128i after_digit =
-                    _mm_or_si128(_mm_slli_si128(digit, 1), _mm_srli_si128(digit_before, 15));
+                const __m128i after_token = _mm_or_si128(_mm_slli_si128(token, 1), _mm_srli_si128(token_before, 15));
+                const __m128i after_digit = _mm_or_si128(_mm_slli_si128(digit, 1), _mm_srli_si128(digit_before, 15));
                 opened_tokens = _mm_sub_epi8(opened_tokens, _mm_andnot_si128(after_token, token));
                 opened_arcs = _mm_sub_epi8(opened_arcs, _mm_andnot_si128(after_digit, nonzero));
                 token_before = token;
@@ -60,7 +58,8 @@ inline void count_text(const char* text, std::size_t size, TextCounts& counts) {
 
 inline void stream_line(std::int32_t* to, const std::int32_t* from) {
     for (int k = 0; k < 4; ++k) {
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to) + k, _mm_load_si128(reinterpret_cast<const __m128i*>(from) + k));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to) + k,
+                         _mm_load_si128(reinterpret_cast<const __m128i*>(from) + k));
     }
 }
 inline void fence() { _mm_sfence(); }

@@ -52,8 +52,8 @@ Arcs take(const std::string& original, std::int32_t column, std::size_t alignmen
     }
     std::vector<std::int32_t> uncounted_targets(8 * blocks);
     std::vector<std::int32_t> uncounted_weights(8 * blocks);
-    const kernels::TakenBlocks uncounted = kernels::take_digit_cell_blocks(text.data(), blocks, column, uncounted_targets.data(),
-                                                         uncounted_weights.data(), nullptr);
+    const kernels::TakenBlocks uncounted = kernels::take_digit_cell_blocks(
+        text.data(), blocks, column, uncounted_targets.data(), uncounted_weights.data(), nullptr);
     EXPECT_EQ(uncounted.blocks, taken.blocks);
     uncounted_targets.resize(uncounted.arcs);
     uncounted_weights.resize(uncounted.arcs);
@@ -90,9 +90,7 @@ void expect_same(const Arcs& taken, const Arcs& expected) {
 }
 
 // Without AVX2 no block is taken, and the words do all the work.
-bool blocks_are_taken() {
-    return take("1 2 3 4 5 6 7 8 ", 0).blocks == 1;
-}
+bool blocks_are_taken() { return take("1 2 3 4 5 6 7 8 ", 0).blocks == 1; }
 
 TEST(DigitCellBlocks, AreExactlyEightDigitsEachFollowedByOneSpace) {
     if (!blocks_are_taken()) GTEST_SKIP() << "this processor has no AVX2";

@@ -65,7 +65,8 @@ TEST(Kernels, CountTextAsThePortableFormDoes) {
     for (const KernelSet set : vector_forms()) {
         for (std::size_t alignment = 0; alignment < kAlignments; ++alignment) {
             for (std::size_t size = 0; size <= 100; ++size) {
-                SCOPED_TRACE(name_of(set) + " at " + std::to_string(alignment) + ", " + std::to_string(size) + " bytes");
+                SCOPED_TRACE(name_of(set) + " at " + std::to_string(alignment) + ", " + std::to_string(size) +
+                             " bytes");
                 const std::string piece = text.substr(alignment * 9, size);
                 std::memcpy(placed.at(alignment), piece.data(), size);
                 for (const char previous : {' ', '7', 'x'}) {
@@ -92,7 +93,8 @@ std::vector<std::uint32_t> sparse_cells(std::size_t count, unsigned seed) {
         if (draw == 7) cell = 0xFFFFFFFFu;
     }
     // A few whole groups stay zero, whatever the draws.
-    for (std::size_t k = 0; k < count; k += 48) std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(k), std::min<std::size_t>(16, count - k), 0u);
+    for (std::size_t k = 0; k < count; k += 48)
+        std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(k), std::min<std::size_t>(16, count - k), 0u);
     return cells;
 }
 
@@ -131,12 +133,14 @@ TEST(Kernels, CountEqualPointersAsThePortableFormDoes) {
 #ifdef QUENLITH_SSE2_KERNELS
     int values[3];
     // Pointers that differ from the one counted only in one half.
-    const auto other_half = reinterpret_cast<int*>(reinterpret_cast<std::uintptr_t>(&values[0]) ^ (std::uintptr_t{1} << 40));
+    const auto other_half =
+        reinterpret_cast<int*>(reinterpret_cast<std::uintptr_t>(&values[0]) ^ (std::uintptr_t{1} << 40));
     int* const kinds[] = {&values[0], &values[1], nullptr, other_half};
     for (unsigned pattern = 0; pattern < 4 * 4 * 4 * 4; ++pattern) {
         int* group[8];
         for (int k = 0; k < 8; ++k) group[k] = kinds[(pattern >> (2 * (k % 4))) % 4 ^ (k / 4)];
-        EXPECT_EQ(sse2::count_equal_pointers<int>(group, &values[0]), portable::count_equal_pointers<int>(group, &values[0]))
+        EXPECT_EQ(sse2::count_equal_pointers<int>(group, &values[0]),
+                  portable::count_equal_pointers<int>(group, &values[0]))
             << pattern;
     }
 #else

@@ -52,8 +52,16 @@ protected:
     }
 
     RowGroupTile tile(IndexList& row_next) const {
-        return RowGroupTile{targets.data(), weights.data(), targets.size(), row_start.data(), row_next.data(),
-                            GetParam().rows, kFirstSource, BandKeys(kOffsetBits), 0, 0};
+        return RowGroupTile{targets.data(),
+                            weights.data(),
+                            targets.size(),
+                            row_start.data(),
+                            row_next.data(),
+                            GetParam().rows,
+                            kFirstSource,
+                            BandKeys(kOffsetBits),
+                            0,
+                            0};
     }
 
     // Every band of the group through `put`, into arrays at the case's shift.
