@@ -377,9 +377,9 @@ struct OtherUserCase : NamedCase {
 
 class SaveAsAnotherUser : public MatrixFileSaveAsRoot, public ::testing::WithParamInterface<OtherUserCase> {};
 
-// A replacement would give the file to the user who saves; in place it keeps
-// its owner and group, and the kernel clears set-id bits a write by someone else
-// must not keep.
+// A replacement would give the file to the user who saves, or cannot be made;
+// in place the file keeps its owner and group, and the kernel clears set-id
+// bits a write by someone else must not keep.
 TEST_P(SaveAsAnotherUser, WritesInPlaceAndKeepsTheOwnerAndGroup) {
     fs::create_directory(directory / "shared");
     ASSERT_EQ(::chmod((directory / "shared").c_str(), GetParam().folder_mode), 0);
@@ -403,7 +403,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // The sticky folder refuses the rename over another user's file.
                       OtherUserCase{{"AnotherUsersFileInAStickyFolder"}, 01777, 1234, 1234, 0666, 0666},
                       OtherUserCase{{"AnotherUsersSetUserIdFile"}, 0777, 1234, 1234, 04666, 0666},
-                      OtherUserCase{{"OwnFileOfAGroupNotItsOwn"}, 0777, kOtherUser, 1234, 0664, 0664}),
+                      OtherUserCase{{"OwnFileOfAGroupNotItsOwn"}, 0777, kOtherUser, 1234, 0664, 0664},
+                      // No new file can be made beside it.
+                      OtherUserCase{{"OwnFileInAFolderItCannotWrite"}, 0755, kOtherUser, kOtherUser, 0644, 0644}),
     case_name<OtherUserCase>);
 
 struct FullFileSystemCase : NamedCase {
