@@ -1,19 +1,34 @@
 // Writing a whole file so that a failure never leaves it half written: the
-// new content goes to a fresh file in the target's folder, which is renamed
-// over the target only after every write, the flush and the close
-// have succeeded. Targets that cannot be renamed over (devices, FIFOs) are
-// written in place.
+// new content goes to a fresh file in the target's folder, which takes the
+// target's owner, group and permission bits and is renamed over the target
+// only after every write, the flush and the close have succeeded. Where a
+// replacement cannot be made or would change what users see (devices, FIFOs,
+// descriptors, hard links, an owner this process may not give, a folder
+// where no new file can be made), the file is written in place, once the
+// room for the whole new content is reserved.
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <streambuf>
 #include <string>
 #include <system_error>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 namespace quenlith {
 
@@ -44,16 +59,54 @@ private:
     std::FILE* file;
 };
 
-// The file a link points to, through every link on the way (at most 40, as
-// the kernel allows), so that saving through a link keeps the link.
-inline fs::path followed_links(fs::path path) {
+// A descriptor named by a path into procfs's descriptor folders: /proc/PID/fd/N
+// (reached as /proc/self/fd/N, /dev/fd/N, /dev/stdout and the like) or a
+// thread's /proc/PID/task/TID/fd/N. Such a name links to the file the
+// descriptor has open, and is written as that descriptor's file, never replaced.
+struct NamedDescriptor {
+    int number;
+    bool own;  // this process's, so written through the descriptor itself
+};
+
+#ifdef __linux__
+inline std::optional<NamedDescriptor> named_descriptor(const fs::path& path) {
+    std::error_code error;
+    const fs::path folder = fs::canonical(path.has_parent_path() ? path.parent_path() : fs::path("."), error);
+    struct statfs file_system{};
+    if (error || folder.filename() != "fd" || ::statfs(folder.c_str(), &file_system) != 0 ||
+        file_system.f_type != PROC_SUPER_MAGIC) {
+        return std::nullopt;
+    }
+    const std::string name = path.filename().string();
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const fs::path owner = folder.parent_path().parent_path().filename() == "task"
+                               ? folder.parent_path().parent_path().parent_path()
+                               : folder.parent_path();
+    return NamedDescriptor{std::stoi(name), owner.filename() == std::to_string(::getpid())};
+}
+#endif
+
+// Where a save to `path` goes: the file at the end of its links (at most 40,
+// as the kernel allows), so that saving through a link keeps the link, or
+// the descriptor a link on the way names.
+struct Destination {
+    fs::path file;
+    std::optional<NamedDescriptor> descriptor;
+};
+
+inline Destination destination_of(fs::path path) {
     std::error_code error;
     for (int hop = 0; hop < 40 && fs::is_symlink(fs::symlink_status(path, error)); ++hop) {
+#ifdef __linux__
+        if (const std::optional<NamedDescriptor> descriptor = named_descriptor(path)) return {path, descriptor};
+#endif
         const fs::path next = fs::read_symlink(path, error);
         if (error) break;
         path = next.is_absolute() ? next : path.parent_path() / next;
     }
-    return path;
+    return {path, std::nullopt};
 }
 
 // A new, empty file beside `target` under an unused name, in text mode. It is
@@ -89,6 +142,18 @@ public:
     bool is_open() const { return file != nullptr; }
     std::FILE* stream() const { return file; }
 
+#ifndef _WIN32
+    // Gives the file the owner and group of `old`, which replacing it must
+    // not change; false where this process may not (only root may give a
+    // file away, and a user only the groups it is in).
+    bool take_owner_of(const struct stat& old) const {
+        struct stat made{};
+        if (::fstat(::fileno(file), &made) != 0) return false;
+        return (made.st_uid == old.st_uid && made.st_gid == old.st_gid) ||
+               ::fchown(::fileno(file), old.st_uid, old.st_gid) == 0;
+    }
+#endif
+
     // Flushes and closes, where a full disk reports what the writes did not.
     // Not synced to the disk: a save costs what numpy's and Python's own file
     // writes cost, and durability across a power cut is the system's.
@@ -114,50 +179,148 @@ private:
     bool kept = false;
 };
 
-// Opens `path` for writing, truncating it, and writes the content into it.
-inline FileWriteOutcome write_in_place(const fs::path& path, const ContentWriter& write) {
+// The rename would also replace a file that may not be written to; a plain
+// open would refuse it. Asked without opening the file, which would tell
+// watchers it was written, and without O_CREAT, which protected_regular
+// refuses for another user's file in a sticky folder.
+inline bool may_write(const fs::path& file) {
+#ifdef _WIN32
+    return std::ofstream(file, std::ios::app).is_open();
+#else
+    return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
+#endif
+}
+
+#ifdef _WIN32
+// Opens `path` for writing, truncating it, and writes the content into it;
+// nothing is reserved first.
+inline FileWriteOutcome write_in_place(const fs::path& path, std::uintmax_t /*size*/, const ContentWriter& write) {
     std::filebuf file;
     if (file.open(path, std::ios::out | std::ios::trunc) == nullptr) return FileWriteOutcome::not_opened;
     const bool written = write(file);
     return file.close() != nullptr && written ? FileWriteOutcome::written : FileWriteOutcome::not_written;
 }
+#else
+// Secures the room for the first `size` bytes of the file, keeping its
+// length, so that a full disk fails before any byte of it changes. A file
+// system that cannot reserve is written unreserved.
+inline bool reserve(int descriptor, std::uintmax_t size) {
+#ifdef __linux__
+    int result;
+    do {
+        result = ::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || size == 0 || errno == EOPNOTSUPP || errno == ENOSYS;
+#else
+    return true;
+#endif
+}
+
+// Writes the content into an open descriptor, which it closes. When the
+// content is to be the whole file, a regular file's room is reserved first
+// and its old text cut at the new text's end.
+inline FileWriteOutcome write_descriptor(int descriptor, std::uintmax_t size, bool whole_file,
+                                         const ContentWriter& write) {
+    struct stat opened{};
+    const bool regular = whole_file && ::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode);
+    std::FILE* file = regular && !reserve(descriptor, size) ? nullptr : ::fdopen(descriptor, "w");
+    if (file == nullptr) {
+        ::close(descriptor);
+        return FileWriteOutcome::not_written;
+    }
+    StdioBuffer buffer(file);
+    bool ok = write(buffer);
+    ok = std::fflush(file) == 0 && ok;
+    if (regular && ok) ok = ::ftruncate(descriptor, ::ftello(file)) == 0;
+    ok = std::fclose(file) == 0 && ok;
+    return ok ? FileWriteOutcome::written : FileWriteOutcome::not_written;
+}
+
+// Opens `path` for writing without truncating it: the old text stays whole
+// until the room for the new one is reserved. An existing file is opened
+// without O_CREAT, which protected_regular refuses in a sticky folder.
+inline FileWriteOutcome write_in_place(const fs::path& path, std::uintmax_t size, const ContentWriter& write) {
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0 && errno == ENOENT) descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor < 0) return FileWriteOutcome::not_opened;
+    return write_descriptor(descriptor, size, true, write);
+}
+
+// Writes through a copy of this process's descriptor, at its own position, as
+// a write to it would: what was written through it before stays, and what
+// is written after follows.
+inline FileWriteOutcome write_to_own_descriptor(int number, const ContentWriter& write) {
+    const int copy = ::fcntl(number, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0 || (::fcntl(copy, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        if (copy >= 0) ::close(copy);
+        return FileWriteOutcome::not_opened;
+    }
+    return write_descriptor(copy, 0, false, write);
+}
+#endif
 
 }  // namespace file_replacement
 
-// Writes a whole file at `path`. A regular file, or a path to none yet, is
-// replaced at once or not at all: on failure it is exactly as it was, and
-// nothing else is left behind. A link is followed and stays; an existing
-// file keeps its permission bits. Anything else (a device, a FIFO, a file
-// in a folder where no new file can be made, a file mounted on its own) is
-// written in place.
-inline FileWriteOutcome replace_file(const std::filesystem::path& path, const ContentWriter& write) {
+// Writes a whole file at `path`, whose content is `size` bytes long ("\n" as
+// one byte). A regular file, or a path to none yet, is replaced at once or not
+// at all: on failure it is exactly as it was, and nothing else is left behind.
+// A link is followed and stays; a replaced file keeps its permission bits,
+// and its owner and group. Anything else is written in place: devices, FIFOs,
+// descriptors (/dev/stdout), a file with more than one link or whose owner
+// or group this process may not give, a file in a folder where no new file
+// can be made or which refuses the rename (a sticky one), a file mounted on its
+// own. There a regular file's room is reserved first, so that a full disk
+// leaves it as it was.
+inline FileWriteOutcome replace_file(const std::filesystem::path& path, std::uintmax_t size,
+                                     const ContentWriter& write) {
     namespace fs = std::filesystem;
     using namespace file_replacement;
-    const fs::path target = followed_links(path);
+    const Destination destination = destination_of(path);
+#ifndef _WIN32
+    if (destination.descriptor) {
+        return destination.descriptor->own ? write_to_own_descriptor(destination.descriptor->number, write)
+                                           : write_in_place(destination.file, size, write);
+    }
+#endif
+    const fs::path& target = destination.file;
     std::error_code error;
     const fs::file_status status = fs::status(target, error);
     const bool regular = fs::is_regular_file(status);
     if (!regular && (status.type() != fs::file_type::not_found || !target.has_filename())) {
-        return write_in_place(path, write);
+        return write_in_place(path, size, write);
     }
-    // The rename would also replace a file that may not be written to; a plain open would refuse it.
-    if (regular && !std::ofstream(target, std::ios::app).is_open()) return FileWriteOutcome::not_opened;
+    if (regular && !may_write(target)) return FileWriteOutcome::not_opened;
+    // Replacing one name of several would part it from the others.
+    if (regular && fs::hard_link_count(target, error) > 1) return write_in_place(path, size, write);
 
     NewFile fresh(target);
-    if (!fresh.is_open()) return write_in_place(path, write);
+    if (!fresh.is_open()) return write_in_place(path, size, write);
+    // Set-id bits come last: a write by a process that is not root clears them.
+    constexpr fs::perms set_id = fs::perms::set_uid | fs::perms::set_gid;
+    if (regular) {
+#ifndef _WIN32
+        struct stat old{};
+        if (::stat(target.c_str(), &old) != 0 || !fresh.take_owner_of(old)) return write_in_place(path, size, write);
+#endif
+        // Before the text goes in, so that no one may read it whom the old file kept out.
+        fs::permissions(fresh.path, status.permissions() & ~set_id, fs::perm_options::replace, error);
+        if (error) return FileWriteOutcome::not_written;
+    }
     StdioBuffer buffer(fresh.stream());
     bool ok = write(buffer);
     ok = fresh.close() && ok;
-    if (ok && regular) {
+    if (ok && regular && (status.permissions() & set_id) != fs::perms::none) {
         fs::permissions(fresh.path, status.permissions(), fs::perm_options::replace, error);
         ok = !error;
     }
     if (!ok) return FileWriteOutcome::not_written;
     const std::error_code renamed = fresh.rename_over(target);
     if (!renamed) return FileWriteOutcome::written;
-    // A file mounted on its own (as containers mount configuration files) cannot be renamed over.
-    if (renamed == std::errc::device_or_resource_busy || renamed == std::errc::cross_device_link) {
-        return write_in_place(path, write);
+    // A file mounted on its own (as containers mount configuration files) cannot be renamed over,
+    // nor, in a sticky folder such as /tmp, can another user's file.
+    if (renamed == std::errc::device_or_resource_busy || renamed == std::errc::cross_device_link ||
+        renamed == std::errc::operation_not_permitted || renamed == std::errc::permission_denied) {
+        return write_in_place(path, size, write);
     }
     return FileWriteOutcome::not_written;
 }

@@ -9,6 +9,8 @@
 #include "message_text.h"
 #include "text_output.h"
 
+#include <charconv>
+#include <cstdint>
 #include <stdexcept>
 
 namespace quenlith {
@@ -35,6 +37,18 @@ void write_graph_to_stream(const Graph& graph, std::ostream& output) {
     out.flush_block();
 }
 
+std::uintmax_t saved_text_size(const Graph& graph) {
+    const auto n = static_cast<std::uintmax_t>(graph.get_num_nodes());
+    char digits[16];
+    const auto length = [&](std::int32_t value) {
+        return static_cast<std::uintmax_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    };
+    // The count and its line end, "0 " per cell, a line end between rows; an arc's weight replaces a "0".
+    std::uintmax_t size = length(graph.get_num_nodes()) + 1 + 2 * n * n + (n > 0 ? n - 1 : 0);
+    for (const std::int32_t weight : graph.weights_succ()) size += length(weight) - 1;
+    return size;
+}
+
 void save_graph_to_file(const Graph& graph, const std::string& filename, const SaveOutputFilter& filter) {
     // Text mode on both paths: "\n" becomes the platform's line end.
     const auto write = [&](std::streambuf& file) {
@@ -43,7 +57,7 @@ void save_graph_to_file(const Graph& graph, const std::string& filename, const S
         write_graph_to_stream(graph, output);
         return !output.fail();
     };
-    switch (replace_file(matrix_file_path(filename), write)) {
+    switch (replace_file(matrix_file_path(filename), saved_text_size(graph), write)) {
         case FileWriteOutcome::written: return;
         case FileWriteOutcome::not_opened: throw cannot_open(filename);
         case FileWriteOutcome::not_written: throw cannot_write(filename);

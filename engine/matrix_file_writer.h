@@ -1,10 +1,11 @@
 // The matrix text writer's entries besides Graph::save_to_file: the text onto
-// any stream (tests and fuzzers keep it in memory), and the save with a seam
-// through which tests make the disk fail part-way.
+// any stream (tests and fuzzers keep it in memory), its length, and the save
+// with a seam through which tests make the disk fail part-way.
 #pragma once
 
 #include "graph.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -16,6 +17,10 @@ namespace quenlith {
 // Writes the graph's matrix text to `output`; the stream's state tells
 // whether every write succeeded.
 void write_graph_to_stream(const Graph& graph, std::ostream& output);
+
+// The length of that text in bytes, each "\n" counted as one: what a save
+// written in place reserves before it changes the file.
+std::uintmax_t saved_text_size(const Graph& graph);
 
 // Puts a stream buffer between the writer and the file it saves to.
 using SaveOutputFilter = std::function<std::unique_ptr<std::streambuf>(std::streambuf& file)>;

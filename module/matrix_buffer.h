@@ -42,66 +42,86 @@ private:
     std::size_t held = 0;
 };
 
+// A type that C code made: a static type, or one an extension module created.
+// Python code can make neither, so a class that only borrows a name fails this.
+inline bool made_in_c(PyTypeObject* type) {
+    return !PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE) ||
+           reinterpret_cast<PyHeapTypeObject*>(type)->ht_module != nullptr;
+}
+
+inline bool is_c_type_named(PyObject* object, const char* name) {
+    return std::strcmp(Py_TYPE(object)->tp_name, name) == 0 && made_in_c(Py_TYPE(object));
+}
+
 // Exact types only, whose exports run no Python code and whose cells are what
-// iterating them yields; subclasses (numpy's masked arrays and matrices) and
-// bytes rows, which pybind11 refuses, keep the standard conversion.
-inline bool is_ndarray(PyObject* object) { return std::strcmp(Py_TYPE(object)->tp_name, "numpy.ndarray") == 0; }
+// iterating them yields; subclasses (numpy's masked arrays and matrices),
+// classes that take their names, and bytes rows, which pybind11 refuses, keep
+// the standard conversion. numpy is never imported: its array type is static.
+inline bool is_ndarray(PyObject* object) { return is_c_type_named(object, "numpy.ndarray"); }
 
 inline bool exports_matrix(PyObject* object) { return is_ndarray(object) || PyMemoryView_Check(object); }
 
 inline bool exports_row(PyObject* object) {
-    return exports_matrix(object) || PyByteArray_CheckExact(object) ||
-           std::strcmp(Py_TYPE(object)->tp_name, "array.array") == 0;
-}
-
-// The rows of a two-dimensional export.
-inline bool matrix_rows(PyObject* src, BufferExports& exports, std::vector<CellRow>& rows) {
-    const Py_buffer* view = exports.acquire(src);
-    if (view == nullptr || view->ndim != 2) return false;
-    const std::optional<CellType> type = integer_cell_type(*view);
-    if (!type || view->shape[0] > quenlith::kMaxCount) return false;
-    rows.reserve(static_cast<std::size_t>(view->shape[0]));
-    for (Py_ssize_t i = 0; i < view->shape[0]; ++i) {
-        rows.push_back(CellRow{static_cast<const char*>(view->buf) + i * view->strides[0], view->strides[1],
-                               view->shape[1], *type});
-    }
-    return true;
-}
-
-// A list or tuple whose items are all one-dimensional exports.
-inline bool sequence_rows(PyObject* src, BufferExports& exports, std::vector<CellRow>& rows) {
-    const Py_ssize_t n = PySequence_Fast_GET_SIZE(src);
-    PyObject** items = PySequence_Fast_ITEMS(src);
-    if (n == 0 || n > quenlith::kMaxCount) return false;
-    rows.reserve(static_cast<std::size_t>(n));
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        if (!exports_row(items[i])) return false;
-        const Py_buffer* view = exports.acquire(items[i]);
-        if (view == nullptr || view->ndim != 1) return false;
-        const std::optional<CellType> type = integer_cell_type(*view);
-        if (!type) return false;
-        rows.push_back(CellRow{static_cast<const char*>(view->buf), view->strides[0], view->shape[0], *type});
-    }
-    return true;
+    return exports_matrix(object) || PyByteArray_CheckExact(object) || is_c_type_named(object, "array.array");
 }
 
 enum class BufferMatrix {
     kNotTaken,    // not an integer buffer matrix: the standard conversion decides
     kOutOfRange,  // a cell outside the 32-bit range: refused, as the standard conversion would
     kNotSquare,   // rows of another length than their number
-    kRead,        // `successors` holds the graph's successor index
+    kRead,        // `successors` holds the graph's successor index (from the row listers: every row is listed)
 };
 
-// Reads the cells in place: a first pass counts the arcs (and checks every
-// value, which the standard conversion does before the shape), so the builder
-// is sized exactly before the second pass stores them.
+// The rows of a two-dimensional integer export. The shape alone refuses a
+// matrix that is not square, whatever its cells, before any is converted or
+// any row listed: they may be far too many to scan (zero strides) or to list
+// (rows of no cells).
+inline BufferMatrix matrix_rows(PyObject* src, BufferExports& exports, std::vector<CellRow>& rows) {
+    const Py_buffer* view = exports.acquire(src);
+    if (view == nullptr || view->ndim != 2) return BufferMatrix::kNotTaken;
+    if (view->shape[0] != 0 && view->shape[1] != view->shape[0]) return BufferMatrix::kNotSquare;
+    const std::optional<CellType> type = integer_cell_type(*view);
+    if (!type || view->shape[0] > quenlith::kMaxCount) return BufferMatrix::kNotTaken;
+    rows.reserve(static_cast<std::size_t>(view->shape[0]));
+    for (Py_ssize_t i = 0; i < view->shape[0]; ++i) {
+        rows.push_back(CellRow{static_cast<const char*>(view->buf) + i * view->strides[0], view->strides[1],
+                               view->shape[1], *type});
+    }
+    return BufferMatrix::kRead;
+}
+
+// A list or tuple whose items are all one-dimensional exports; their lengths
+// are checked before any cell is read.
+inline BufferMatrix sequence_rows(PyObject* src, BufferExports& exports, std::vector<CellRow>& rows) {
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(src);
+    if (n == 0 || n > quenlith::kMaxCount) return BufferMatrix::kNotTaken;
+    rows.reserve(static_cast<std::size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        // Held while it exports; once exported, the export holds it.
+        PyObject* item = Py_NewRef(PySequence_Fast_GET_ITEM(src, i));
+        const Py_buffer* view = exports_row(item) ? exports.acquire(item) : nullptr;
+        Py_DECREF(item);
+        if (view == nullptr || view->ndim != 1) return BufferMatrix::kNotTaken;
+        const std::optional<CellType> type = integer_cell_type(*view);
+        if (!type) return BufferMatrix::kNotTaken;
+        rows.push_back(CellRow{static_cast<const char*>(view->buf), view->strides[0], view->shape[0], *type});
+    }
+    for (const CellRow& row : rows) {
+        if (row.length != n) return BufferMatrix::kNotSquare;
+    }
+    return BufferMatrix::kRead;
+}
+
+// Reads the cells in place once the shape is known to be square: a first pass
+// counts the arcs (and checks every value), so the builder is sized exactly
+// before the second pass stores them.
 inline BufferMatrix read_buffer_matrix(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
     const bool sequence = PyList_CheckExact(src) || PyTuple_CheckExact(src);
     if (!sequence && !exports_matrix(src)) return BufferMatrix::kNotTaken;
     BufferExports exports(sequence ? static_cast<std::size_t>(PySequence_Fast_GET_SIZE(src)) : 1);
     std::vector<CellRow> rows;
-    if (!(sequence ? sequence_rows(src, exports, rows) : matrix_rows(src, exports, rows)))
-        return BufferMatrix::kNotTaken;
+    const BufferMatrix listed = sequence ? sequence_rows(src, exports, rows) : matrix_rows(src, exports, rows);
+    if (listed != BufferMatrix::kRead) return listed;
     std::vector<std::size_t> first_words;  // where each row's group bits start
     first_words.reserve(rows.size());
     std::size_t words = 0;
@@ -113,9 +133,6 @@ inline BufferMatrix read_buffer_matrix(PyObject* src, std::optional<quenlith::Su
     std::size_t arcs = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (!count_arcs(rows[i], groups.row(first_words[i]), arcs)) return BufferMatrix::kOutOfRange;
-    }
-    for (const CellRow& row : rows) {
-        if (row.length != static_cast<Py_ssize_t>(rows.size())) return BufferMatrix::kNotSquare;
     }
     successors.emplace(static_cast<std::int32_t>(rows.size()));
     successors->expect_arcs(arcs);

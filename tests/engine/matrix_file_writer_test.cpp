@@ -1,6 +1,6 @@
 // save_to_file and the writer's stream entry: the exact bytes of the matrix
 // text format, in the numbering left by the renumbering, whatever the order
-// of the arcs inside a block.
+// of the arcs inside a block, and their length known beforehand.
 #include "matrix_file_writer.h"
 #include "test_support.h"
 
@@ -24,6 +24,7 @@ TEST_P(MatrixFileWriter, WritesTheExactBytes) {
     std::ostringstream text;
     write_graph_to_stream(graph, text);
     EXPECT_EQ(text.str(), GetParam().bytes);
+    EXPECT_EQ(saved_text_size(graph), GetParam().bytes.size());
     EXPECT_EQ(record_of(graph), before);
     expect_invariants(graph);
 }
@@ -46,6 +47,18 @@ INSTANTIATE_TEST_SUITE_P(
                   from_matrix({{0, -2147483647 - 1}, {2147483647, 0}}),
                   "2\n0 -2147483648 \n2147483647 0 "}),
     case_name<WriteCase>);
+
+// What a save written in place reserves must be the text's exact length.
+TEST(SavedTextSize, IsTheLengthOfTheText) {
+    for (const std::int32_t n : {1, 9, 10, 11, 101}) {
+        for (const bool acyclic : {false, true}) {
+            const Graph graph(random_matrix(n, 0.4, acyclic, static_cast<unsigned>(n)));
+            std::ostringstream text;
+            write_graph_to_stream(graph, text);
+            EXPECT_EQ(saved_text_size(graph), text.str().size()) << n << (acyclic ? " acyclic" : "");
+        }
+    }
+}
 
 class MatrixFileOverwrite : public TempDirTest {};
 

@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 from quenlith import Graph
-from support import observe, raises_exactly
+from support import observe, raises_exactly, run_python, saved_bytes, text_file_bytes
 
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 DTYPES = [np.int8, np.int16, np.int32, np.int64, np.uint8, np.uint16, np.uint32, np.uint64, np.bool_]
@@ -112,7 +112,6 @@ REFUSED_TYPES = {
     "int64 below 32 bits": np.array([[0, 0], [INT32_MIN - 1, 0]], np.int64),
     "uint32 above 32 bits": np.array([[0, 2**31], [0, 0]], np.uint32),
     "uint64 above 64-bit signed": np.array([[0, 2**63], [0, 0]], np.uint64),
-    "out of range before not square": np.array([[0, 2**40, 0]], np.int64),
     "row out of range": [np.array([0, 1], np.int64), np.array([2**35, 0], np.int64)],
     "float64": np.array([[0, 1.0], [1, 0]]),
     "one-dimensional": np.array([0, 1], np.int32),
@@ -129,11 +128,27 @@ def test_refused_with_type_error(matrix):
         Graph(matrix)
 
 
+def zero_strides(dtype, shape):
+    """A matrix of any shape over a single cell: no memory, but up to 2**63 bytes' worth of cells."""
+    return np.lib.stride_tricks.as_strided(np.ones(1, dtype), shape, (0,) * len(shape))
+
+
+# The shape alone refuses these, before any cell is read or converted: their
+# cells are too many to scan, or their rows too many to list.
 NOT_SQUARE = {
     "two by three": np.zeros((2, 3), np.int32),
     "three by none": np.zeros((3, 0), np.uint8),
     "memoryview two by three": memoryview(bytes(6)).cast("B", (2, 3)),
     "a short row": [np.zeros(2, np.int32), np.zeros(1, np.int32)],
+    "not square before out of range": np.array([[0, 2**40, 0]], np.int64),
+    "not square before float": np.array([[0.5, 1.0, 0.0]]),
+    "two by 2**60, zero strides": zero_strides(np.int8, (2, 2**60)),
+    "2**59 by two, zero strides": zero_strides(np.int32, (2**59, 2)),
+    "float two by 2**59, zero strides": zero_strides(np.float32, (2, 2**59)),
+    "rows of 2**59 cells, zero strides": [zero_strides(np.int64, (2**59,))] * 2,
+    "2**31 - 1 rows of none": np.empty((2**31 - 1, 0)),
+    "10**12 rows of none": np.empty((10**12, 0), np.int8),
+    "2**27 rows of none": np.empty((2**27, 0)),
 }
 
 
@@ -162,6 +177,44 @@ def test_every_buffer_is_released(rows):
     del matrix
     for exporter in exporters:
         exporter.append(0)  # BufferError while an export is still held
+
+
+# A class that takes the name of a type read in place is still converted as
+# any other sequence: its __buffer__ (which empties the list holding it, and
+# tells other cells) never runs. The first case crashed when the name sufficed.
+BORROWED_NAME = """
+import array, sys, quenlith
+import numpy as np
+outer = []
+cells = [[0, 1, 0], [0, 0, 1], [1, 0, 0]]
+class Row:
+    def __init__(self, cells): self.cells = cells
+    def __len__(self): return len(self.cells)
+    def __getitem__(self, k): return self.cells[k]
+    def __buffer__(self, flags):
+        outer.clear()
+        return memoryview(array.array("i", [0, 0, 0]))
+class Matrix(np.ndarray):
+    def __buffer__(self, flags): return memoryview(np.zeros(self.shape, self.dtype))
+Row.__name__ = Matrix.__name__ = sys.argv[1]
+if sys.argv[2] == "rows":
+    outer += [Row(cells[0]), array.array("i", cells[1]), np.array(cells[2], np.int32)]
+    matrix = outer
+else:
+    matrix = np.array(cells, np.int32).view(Matrix)
+quenlith.Graph(matrix).save_to_file(sys.argv[3])
+assert len(outer) == (3 if sys.argv[2] == "rows" else 0)
+"""
+
+
+@pytest.mark.parametrize(
+    "name, form",
+    [("array.array", "rows"), ("numpy.ndarray", "rows"), ("memoryview", "rows"), ("numpy.ndarray", "matrix")],
+)
+def test_a_borrowed_type_name_is_converted_as_any_other(name, form, tmp_path):
+    finished = run_python(BORROWED_NAME, name, form, str(tmp_path / "child.txt"))
+    assert finished.returncode == 0, finished.stderr.decode()
+    assert text_file_bytes(tmp_path / "child.txt") == saved_bytes(Graph([[0, 1, 0], [0, 0, 1], [1, 0, 0]]), tmp_path)
 
 
 def test_the_array_is_left_as_it_was():

@@ -3,17 +3,19 @@ library (model.py); the library must agree with it on the saved file, on every
 search and on the dumped arrays.
 """
 
+import array
 import json
 import subprocess
 import sys
 
+import numpy as np
 import pytest
-from hypothesis import given, settings
+from hypothesis import assume, given, settings
 from hypothesis import strategies as st
 from model import model, renumbered, saved_text, search, successor_index
 
 import quenlith
-from support import parse_dumps, text_file_bytes
+from support import observe, parse_dumps, text_file_bytes
 
 settings.register_profile("quenlith", max_examples=100, deadline=None)
 settings.load_profile("quenlith")
@@ -107,6 +109,74 @@ def test_save_load_save_gives_the_same_bytes(workdir, matrix, previous):
 
     assert second.read_bytes() == first.read_bytes()
     assert third.read_bytes() == first.read_bytes()
+
+
+# ---- rows and shapes that the in-place read must not trust ----------------
+
+# Names of the types whose buffers are read in place.
+BORROWED_NAMES = ["array.array", "numpy.ndarray", "memoryview", "bytearray"]
+
+
+class BorrowedNameRow:
+    """A sequence of cells whose buffer would change the list holding it and tell other cells."""
+
+    def __init__(self, cells, outer):
+        self.cells, self.outer = cells, outer
+
+    def __len__(self):
+        return len(self.cells)
+
+    def __getitem__(self, k):
+        return self.cells[k]
+
+    def __buffer__(self, flags):
+        self.outer.clear()
+        return memoryview(array.array("q", [1] * len(self.cells)))
+
+
+def row_as(form, cells, outer, name):
+    if form == "borrowed name":
+        row_type = type(name, (BorrowedNameRow,), {})
+        return row_type(cells, outer)
+    if form == "array.array":
+        return array.array("q", cells)
+    return np.array(cells, np.int64) if form == "numpy" else list(cells)
+
+
+@given(
+    matrix=matrices(max_nodes=8),
+    forms=st.lists(st.sampled_from(["borrowed name", "array.array", "numpy", "list"]), min_size=8, max_size=8),
+    names=st.lists(st.sampled_from(BORROWED_NAMES), min_size=8, max_size=8),
+)
+def test_rows_of_borrowed_type_names_are_converted(workdir, matrix, forms, names):
+    outer = []
+    outer += [row_as(form, row, outer, name) for row, form, name in zip(matrix, forms, names)]
+    rows = list(outer)
+    assert observe(quenlith.Graph(outer), workdir) == observe(quenlith.Graph(matrix), workdir)
+    assert outer == rows
+
+
+# Sides small enough to read, and sides whose products only the shape may decide.
+sides = st.one_of(st.integers(0, 6), st.integers(0, 2**59))
+ZERO_STRIDE_DTYPES = [np.int8, np.int32, np.int64, np.uint8, np.bool_, np.float64]
+
+
+@given(rows=sides, columns=sides, dtype=st.sampled_from(ZERO_STRIDE_DTYPES), as_rows=st.booleans())
+def test_zero_stride_shapes_are_decided_by_their_shape(workdir, rows, columns, dtype, as_rows):
+    assume(rows * columns < 2**59 and (rows != columns or rows <= 6))  # numpy's limit: 2**63 bytes
+    # Rows of floats are left to the standard conversion, which converts before it measures.
+    assume(not as_rows or (rows <= 6 and dtype is not np.float64))
+    matrix = np.lib.stride_tricks.as_strided(np.ones(1, dtype), (rows, columns), (0, 0))
+    if as_rows:
+        matrix = list(matrix)
+    if rows != 0 and rows != columns:
+        with pytest.raises(ValueError, match="^Adjacency matrix must be square$"):
+            quenlith.Graph(matrix)
+    elif dtype is np.float64 and rows != 0:
+        with pytest.raises(TypeError):
+            quenlith.Graph(matrix)
+    else:
+        assert observe(quenlith.Graph(matrix), workdir) == observe(quenlith.Graph([[1] * rows] * rows), workdir)
 
 
 # The dump goes to the C++ standard output, which only a child process's exit
