@@ -2,14 +2,14 @@
 # fresh machine: they create .venv with CPython 3.13, install what they need
 # (PyPI into .venv, Debian's GoogleTest for the engine tests) and build.
 # Sanitizers, fuzzing and the soak are in reliability.mk; the sdist, the
-# manylinux wheel and their checks in dist.mk; other compilers and standard
-# libraries in portability.mk.
+# manylinux wheels and their checks in dist.mk; other compilers, standard
+# libraries and processors in portability.mk.
 
 SHELL := /bin/bash
 VENV := .venv
 PY := $(VENV)/bin/python
 PIP := $(PY) -m pip --disable-pip-version-check -q
-SOURCES := $(wildcard engine/*.h engine/*.cpp module/*.h module/*.cpp) quenlith.pyi CMakeLists.txt pyproject.toml
+SOURCES := $(wildcard engine/*.h engine/*.cpp module/*.h module/*.cpp module/*.map) quenlith.pyi CMakeLists.txt pyproject.toml
 ENGINE_TEST_SOURCES := $(wildcard tests/engine/* tests/support/*)
 # What every stamp and build depends on besides its sources: the build rules
 # themselves and the dependency lists, so that editing either reinstalls.
@@ -41,7 +41,10 @@ find_python313 = home="$${HOME:-$$(getent passwd "$$(id -u)" | cut -d: -f6)}"; \
 demo: $(VENV)/.installed
 	$(PY) examples/quickstart.py
 
-test: test-engine test-python typecheck dist-check
+# The quick loop: the engine's and the module's tests, the stub and the
+# examples. The packages, the other compilers and the sanitizers are in
+# .ci/run.
+test: test-engine test-python typecheck
 
 test-python: $(VENV)/.installed $(VENV)/.test-deps
 	$(PY) -m pytest -q
