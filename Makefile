@@ -107,8 +107,11 @@ $(CLANG_READY):
 	fi
 	mkdir -p $(@D) && touch $@
 
+# A Debug build (assertions on) at -O1: the large-graph tests take most of
+# the run, which -O1 cuts from about 25 s of processor time to 3.
 $(ENGINE_BUILD)/engine_tests: $(VENV)/.build-deps /usr/include/gtest/gtest.h $(SOURCES) $(ENGINE_TEST_SOURCES) $(SETUP)
-	$(CMAKE_CONFIGURE) -B $(ENGINE_BUILD) -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Debug > /dev/null
+	$(CMAKE_CONFIGURE) -B $(ENGINE_BUILD) -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" > /dev/null
 	$(VENV)/bin/cmake --build $(ENGINE_BUILD)
 
 # Rewrites every C++ and Python file in the house style (.clang-format, and
