@@ -46,8 +46,9 @@ demo: $(VENV)/.installed
 # .ci/run.
 test: test-engine test-python typecheck
 
+# Both suites run their cases in parallel, one worker for each processor.
 test-python: $(VENV)/.installed $(VENV)/.test-deps
-	$(PY) -m pytest -q
+	$(PY) -m pytest -q -n auto
 
 # The stub must match the built module, and the examples must type-check against it.
 typecheck: $(VENV)/.installed $(VENV)/.test-deps
@@ -55,7 +56,7 @@ typecheck: $(VENV)/.installed $(VENV)/.test-deps
 	$(if $(wildcard examples/*.py),$(PY) -m mypy --strict $(wildcard examples/*.py))
 
 test-engine: $(ENGINE_BUILD)/engine_tests
-	cd $(ENGINE_BUILD) && ../../$(VENV)/bin/ctest --output-on-failure
+	cd $(ENGINE_BUILD) && ../../$(VENV)/bin/ctest --output-on-failure --parallel $$(nproc)
 
 $(PY):
 	@python313="$$($(find_python313))"; \
