@@ -2,14 +2,14 @@
 # fresh machine: they create .venv with CPython 3.13, install what they need
 # (PyPI into .venv, Debian's GoogleTest for the engine tests) and build.
 # Sanitizers, fuzzing and the soak are in reliability.mk; the sdist, the
-# manylinux wheel and their checks in dist.mk; other compilers and standard
-# libraries in portability.mk.
+# manylinux wheels and their checks in dist.mk; other compilers, standard
+# libraries and processors in portability.mk.
 
 SHELL := /bin/bash
 VENV := .venv
 PY := $(VENV)/bin/python
 PIP := $(PY) -m pip --disable-pip-version-check -q
-SOURCES := $(wildcard engine/*.h engine/*.cpp engine/kernels/*.h engine/kernels/*.cpp module/*.h module/*.cpp) quenlith.pyi CMakeLists.txt pyproject.toml
+SOURCES := $(wildcard engine/*.h engine/*.cpp engine/kernels/*.h engine/kernels/*.cpp module/*.h module/*.cpp module/*.map) quenlith.pyi CMakeLists.txt pyproject.toml
 ENGINE_TEST_SOURCES := $(wildcard tests/engine/* tests/support/*)
 # What every stamp and build depends on besides its sources: the build rules
 # themselves and the dependency lists, so that editing either reinstalls.
@@ -41,10 +41,14 @@ find_python313 = home="$${HOME:-$$(getent passwd "$$(id -u)" | cut -d: -f6)}"; \
 demo: $(VENV)/.installed
 	$(PY) examples/quickstart.py
 
-test: test-engine test-python typecheck dist-check
+# The quick loop: the engine's and the module's tests, the stub and the
+# examples. The packages, the other compilers and the sanitizers are in
+# .ci/run.
+test: test-engine test-python typecheck
 
+# Both suites run their cases in parallel, one worker for each processor.
 test-python: $(VENV)/.installed $(VENV)/.test-deps
-	$(PY) -m pytest -q
+	$(PY) -m pytest -q -n auto
 
 # The stub must match the built module, and the examples must type-check against it.
 typecheck: $(VENV)/.installed $(VENV)/.test-deps
@@ -52,7 +56,7 @@ typecheck: $(VENV)/.installed $(VENV)/.test-deps
 	$(if $(wildcard examples/*.py),$(PY) -m mypy --strict $(wildcard examples/*.py))
 
 test-engine: $(ENGINE_BUILD)/engine_tests
-	cd $(ENGINE_BUILD) && ../../$(VENV)/bin/ctest --output-on-failure
+	cd $(ENGINE_BUILD) && ../../$(VENV)/bin/ctest --output-on-failure --parallel $$(nproc)
 
 $(PY):
 	@python313="$$($(find_python313))"; \
@@ -104,8 +108,11 @@ $(CLANG_READY):
 	fi
 	mkdir -p $(@D) && touch $@
 
+# A Debug build (assertions on) at -O1: the large-graph tests take most of
+# the run, which -O1 cuts from about 25 s of processor time to 3.
 $(ENGINE_BUILD)/engine_tests: $(VENV)/.build-deps /usr/include/gtest/gtest.h $(SOURCES) $(ENGINE_TEST_SOURCES) $(SETUP)
-	$(CMAKE_CONFIGURE) -B $(ENGINE_BUILD) -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Debug > /dev/null
+	$(CMAKE_CONFIGURE) -B $(ENGINE_BUILD) -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" > /dev/null
 	$(VENV)/bin/cmake --build $(ENGINE_BUILD)
 
 # Rewrites every C++ and Python file in the house style (.clang-format, and

@@ -2,14 +2,15 @@
 # tests and the module with clang and LLVM's libc++ (what macOS users get)
 # and runs both suites; `make test-windows` cross-builds the engine tests for
 # 64-bit Windows with mingw-w64 and runs them under wine, where files opened
-# in text mode get CR LF line ends. The engine beyond this processor:
-# `make test-portable` runs both suites on builds with only the portable
-# kernels (what other architectures get), and `make test-without-avx2` runs
-# the usual builds under qemu as a processor without AVX2, so that the
-# kernels are chosen at run time as there. Included by the Makefile, whose
-# set-up it uses.
+# in text mode get CR LF line ends; `make test-aarch64` cross-builds them for
+# 64-bit Arm with zig and runs them under qemu. The engine beyond this
+# processor: `make test-portable` runs both suites on builds with only the
+# portable kernels (what other architectures get), and `make
+# test-without-avx2` runs the usual builds under qemu as a processor without
+# AVX2, so that the kernels are chosen at run time as there. Included by the
+# Makefile, whose set-up it uses.
 
-.PHONY: test-libcxx test-windows test-portable test-without-avx2
+.PHONY: test-libcxx test-windows test-aarch64 test-portable test-without-avx2
 
 LIBCXX_ENGINE := build/libcxx-engine
 LIBCXX_MODULE := build/libcxx-module
@@ -76,8 +77,27 @@ QEMU_WITHOUT_AVX2 := qemu-x86_64 -cpu Westmere
 # Emulation is slow: of the Python suite, the tests that go through the kernels
 # in the test process itself (child processes run natively).
 QEMU_PYTHON_TESTS := tests/python/test_buffers.py tests/python/test_files.py tests/python/test_construction.py
-# qemu's user mode takes madvise and does nothing, so the test that pages were
-# faulted in is left to the native runs.
 test-without-avx2: /usr/bin/qemu-x86_64 $(ENGINE_BUILD)/engine_tests $(VENV)/.installed $(VENV)/.test-deps
-	$(QEMU_WITHOUT_AVX2) $(ENGINE_BUILD)/engine_tests --gtest_brief=1 --gtest_filter=-FreshPages.OnlyWholePagesInsideTheRangeAreFaultedIn
+	$(QEMU_WITHOUT_AVX2) $(ENGINE_BUILD)/engine_tests --gtest_brief=1
 	$(QEMU_WITHOUT_AVX2) $(PY) -m pytest -q $(QEMU_PYTHON_TESTS)
+
+# The Arm build uses the compiler and target of the zig wheels (glibc 2.17,
+# LLVM's libc++); qemu's user-mode emulation runs it with Debian's Arm C
+# library as the loader's root. -O2 keeps the emulated run short; the
+# assertions stay.
+AARCH64_ENGINE := build/aarch64-engine
+AARCH64_ROOT := /usr/aarch64-linux-gnu
+
+test-aarch64: $(AARCH64_ENGINE)/engine_tests
+	cd $(AARCH64_ENGINE) && qemu-aarch64 -L $(AARCH64_ROOT) ./engine_tests --gtest_brief=1
+
+/usr/bin/qemu-aarch64 $(AARCH64_ROOT)/lib/ld-linux-aarch64.so.1:
+	@$(call apt_install,qemu-user libc6-arm64-cross)
+
+$(AARCH64_ENGINE)/engine_tests: $(VENV)/.build-deps $(VENV)/.zig-deps /usr/bin/qemu-aarch64 $(AARCH64_ROOT)/lib/ld-linux-aarch64.so.1 \
+		/usr/include/gtest/gtest.h $(SOURCES) $(ENGINE_TEST_SOURCES) $(SETUP)
+	$(call zig_for,aarch64) $(CMAKE_CONFIGURE) -B $(AARCH64_ENGINE) -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=aarch64 \
+	  -DCMAKE_CROSSCOMPILING_EMULATOR="qemu-aarch64;-L;$(AARCH64_ROOT)" -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
+	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O2 -g" -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON \
+	  -DQUENLITH_GTEST_SOURCE_DIR=$(GTEST_SOURCE_DIR) > /dev/null
+	$(VENV)/bin/cmake --build $(AARCH64_ENGINE)

@@ -14,11 +14,11 @@ SAMPLE = pathlib.Path(__file__).with_name("sample_graph.txt")
 def flush_native_stdout() -> None:
     # Graph.print() writes through C++'s std::cout and never flushes it; flush
     # both sides so the dump lands between the lines Python prints around it.
+    # std::cout writes through the C library's stdout: on Windows that of the
+    # universal CRT, elsewhere that of the process's own C library.
     sys.stdout.flush()
-    try:
-        ctypes.CDLL(None).fflush(None)
-    except (OSError, AttributeError):  # no C runtime handle on this platform
-        pass
+    c_runtime = ctypes.CDLL("ucrtbase") if sys.platform == "win32" else ctypes.CDLL(None)
+    c_runtime.fflush(None)
 
 
 def show_search(graph: quenlith.Graph, start: int) -> None:

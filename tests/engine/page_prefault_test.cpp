@@ -43,7 +43,10 @@ protected:
 };
 
 TEST_F(FreshPages, OnlyWholePagesInsideTheRangeAreFaultedIn) {
-    if (madvise(base, page, MADV_POPULATE_WRITE) != 0) GTEST_SKIP() << "this kernel cannot populate pages";
+    // Whether pages can be populated here is seen in the pages themselves: kernels
+    // before 5.14 refuse the advice, and qemu's user mode accepts it but does nothing.
+    madvise(base, page, MADV_POPULATE_WRITE);
+    if (!present().front()) GTEST_SKIP() << "madvise does not populate pages here";
     munmap(base, page);  // back to a fresh page, as the mapping's others
     ASSERT_EQ(mmap(base, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0), base);
     // From inside page 1 to inside page 5: pages 2 to 4 are whole.

@@ -1,6 +1,7 @@
 # Helpers shared by the Python tests: the user sees a graph's arrays only
 # through bfs, saved files and the dump, so these turn a graph into those.
 import contextlib
+import ctypes
 import os
 import subprocess
 import sys
@@ -42,6 +43,16 @@ def parse_dumps(text):
         assert sections[0::2] == [f"{label} :" for label in DUMP_LABELS]
         graphs.append(tuple([int(value) for value in line.split()] for line in sections[1::2]))
     return graphs
+
+
+def c_runtime():
+    """The C library whose stdout std::cout writes through: the process's own, or on Windows the universal CRT."""
+    return ctypes.CDLL("ucrtbase") if sys.platform == "win32" else ctypes.CDLL(None)
+
+
+def output_text(data):
+    """What a process wrote to its standard output, with the platform's line end (CR LF on Windows) read as "\n"."""
+    return data.decode().replace(os.linesep, "\n")
 
 
 def text_file_bytes(path):

@@ -3,7 +3,7 @@
 # from a child process, whose buffered output arrives when it exits.
 import pytest
 
-from support import DUMP_LABELS, run_python
+from support import DUMP_LABELS, output_text, run_python
 
 
 def dump(*arrays):
@@ -54,7 +54,7 @@ DUMPS = {
 @pytest.mark.parametrize(("matrix", "expected"), DUMPS.values(), ids=DUMPS.keys())
 def test_dump_text(matrix, expected):
     child = run_graph_script(matrix, "assert graph.print() is None\n")
-    assert child.stdout.decode() == expected
+    assert output_text(child.stdout) == expected
 
 
 def test_dump_bypasses_sys_stdout_and_is_not_flushed():
@@ -68,4 +68,4 @@ def test_dump_bypasses_sys_stdout_and_is_not_flushed():
     child = run_graph_script([[0, 1], [1, 0]], body)
     assert child.stderr.decode() == "''"
     once = DUMPS["two-cycle"][1]
-    assert child.stdout.decode() == "from python\n" + once + once
+    assert output_text(child.stdout) == "from python\n" + once + once

@@ -30,15 +30,21 @@ def failures(folder: bytes):
     """(call, message) for each message that carries a file name."""
     missing = os.path.join(folder, b"missing\xff.txt")
     no_folder = os.path.join(folder, b"no-folder\xff", b"g.txt")
-    directory = os.path.join(folder, b"dir\xff")
-    os.mkdir(directory)
     cases = [
         (lambda: Graph(missing), f"Cannot open file: {shown(missing)}"),
         (lambda: Graph(TWO_CYCLE).load_from_file(missing), f"Cannot open file: {shown(missing)}"),
         (lambda: Graph(TWO_CYCLE).save_to_file(no_folder), f"Cannot open file: {shown(no_folder)}"),
-        (lambda: Graph(directory), f"Cannot read file: {shown(directory)}"),
-        (lambda: Graph(TWO_CYCLE).load_from_file(bytearray(directory)), f"Cannot read file: {shown(directory)}"),
     ]
+    directory = os.path.join(folder, b"dir\xff")
+    try:
+        os.mkdir(directory)
+    except (OSError, UnicodeDecodeError):  # names must be valid UTF-16 (Windows) or UTF-8 (APFS)
+        pass
+    else:
+        cases += [
+            (lambda: Graph(directory), f"Cannot read file: {shown(directory)}"),
+            (lambda: Graph(TWO_CYCLE).load_from_file(bytearray(directory)), f"Cannot read file: {shown(directory)}"),
+        ]
     if os.path.exists("/dev/full"):
         full = os.path.join(folder, b"full\xff")
         os.symlink(b"/dev/full", full)

@@ -4,8 +4,8 @@ dtypes and layouts, lists of rows, memoryviews, __index__ cells, and inputs
 that must be refused), then searches, saves, loads and dumps them, holding
 every result to the Python model (model.py)."""
 
-import ctypes
 import os
+import pathlib
 import shutil
 import sys
 import tempfile
@@ -18,7 +18,7 @@ from hypothesis.stateful import RuleBasedStateMachine, invariant, precondition, 
 from model import model, renumbered, saved_text, search, successor_index
 
 import quenlith
-from support import Index, parse_dumps
+from support import Index, c_runtime, output_text, parse_dumps, text_file_bytes
 
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 DTYPES = [np.int8, np.int16, np.int32, np.int64, np.uint8, np.uint16, np.uint32, np.uint64, np.bool_]
@@ -87,7 +87,7 @@ def matrix_likes(draw):
 
 def dumped(graph):
     """What print() writes to file descriptor 1, captured around the call."""
-    libc = ctypes.CDLL(None)
+    libc = c_runtime()
     sys.stdout.flush()
     libc.fflush(None)
     with tempfile.TemporaryFile() as captured:
@@ -100,7 +100,7 @@ def dumped(graph):
             os.dup2(saved_fd, 1)
             os.close(saved_fd)
         captured.seek(0)
-        return captured.read().decode()
+        return output_text(captured.read())
 
 
 def saved_matrix(matrix):
@@ -146,8 +146,7 @@ class ModuleMachine(RuleBasedStateMachine):
         path = os.path.join(self.folder, f"saved-{len(self.saved)}.txt")
         self.graph.save_to_file(path)
         matrix = self.matrix or []
-        with open(path, "rb") as file:
-            assert file.read() == saved_text(*renumbered(*successor_index(matrix))).encode()
+        assert text_file_bytes(pathlib.Path(path)) == saved_text(*renumbered(*successor_index(matrix))).encode()
         self.saved.append((path, saved_matrix(matrix)))
 
     @precondition(lambda self: self.saved)
