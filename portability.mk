@@ -74,11 +74,14 @@ QEMU_WITHOUT_AVX2 := qemu-x86_64 -cpu Westmere
 /usr/bin/qemu-x86_64:
 	@$(call apt_install,qemu-user)
 
-# Emulation is slow: of the Python suite, the tests that go through the kernels
-# in the test process itself (child processes run natively).
+# Emulation is slow (the whole engine suite takes over half an hour), so this
+# runs the tests that go through the kernels: of the engine suite, those of the
+# kernels, the file reader and the banded placement; of the Python suite, those
+# that reach the kernels in the test process itself (children run natively).
+QEMU_ENGINE_TESTS := Kernels.*:TextCounts.*:DigitCellBlocks.*:*RowGroupTiles.*:*BandStreams*:ScannerStep.*:*MatrixFileReader.*:*LargeMatrixFile.*:*BandedRecord.*:*BandedPlacement.*
 QEMU_PYTHON_TESTS := tests/python/test_buffers.py tests/python/test_files.py tests/python/test_construction.py
 test-without-avx2: /usr/bin/qemu-x86_64 $(ENGINE_BUILD)/engine_tests $(VENV)/.installed $(VENV)/.test-deps
-	$(QEMU_WITHOUT_AVX2) $(ENGINE_BUILD)/engine_tests --gtest_brief=1
+	$(QEMU_WITHOUT_AVX2) $(ENGINE_BUILD)/engine_tests --gtest_brief=1 --gtest_filter='$(QEMU_ENGINE_TESTS)'
 	$(QEMU_WITHOUT_AVX2) $(PY) -m pytest -q $(QEMU_PYTHON_TESTS)
 
 # The Arm build uses the compiler and target of the zig wheels (glibc 2.17,
