@@ -92,16 +92,11 @@ enum class BufferMatrix {
     kRead,        // `successors` holds the graph's successor index
 };
 
-// Reads the cells in place: a first pass counts the arcs (and checks every
+// Reads rows of cells in place: a first pass counts the arcs (and checks every
 // value, which the standard conversion does before the shape), so the builder
 // is sized exactly before the second pass stores them.
-inline BufferMatrix read_buffer_matrix(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
-    const bool sequence = PyList_CheckExact(src) || PyTuple_CheckExact(src);
-    if (!sequence && !exports_matrix(src)) return BufferMatrix::kNotTaken;
-    BufferExports exports(sequence ? static_cast<std::size_t>(PySequence_Fast_GET_SIZE(src)) : 1);
-    std::vector<CellRow> rows;
-    if (!(sequence ? sequence_rows(src, exports, rows) : matrix_rows(src, exports, rows)))
-        return BufferMatrix::kNotTaken;
+inline BufferMatrix read_cell_rows(const std::vector<CellRow>& rows,
+                                   std::optional<quenlith::SuccessorBuilder>& successors) {
     std::vector<std::size_t> first_words;  // where each row's group bits start
     first_words.reserve(rows.size());
     std::size_t words = 0;
@@ -121,6 +116,16 @@ inline BufferMatrix read_buffer_matrix(PyObject* src, std::optional<quenlith::Su
     successors->expect_arcs(arcs);
     for (std::size_t i = 0; i < rows.size(); ++i) add_row(rows[i], groups.row(first_words[i]), *successors);
     return BufferMatrix::kRead;
+}
+
+inline BufferMatrix read_buffer_matrix(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
+    const bool sequence = PyList_CheckExact(src) || PyTuple_CheckExact(src);
+    if (!sequence && !exports_matrix(src)) return BufferMatrix::kNotTaken;
+    BufferExports exports(sequence ? static_cast<std::size_t>(PySequence_Fast_GET_SIZE(src)) : 1);
+    std::vector<CellRow> rows;
+    if (!(sequence ? sequence_rows(src, exports, rows) : matrix_rows(src, exports, rows)))
+        return BufferMatrix::kNotTaken;
+    return read_cell_rows(rows, successors);
 }
 
 }  // namespace quenlith_module

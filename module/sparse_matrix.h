@@ -1,0 +1,236 @@
+// Sparse matrices (scipy.sparse arrays and matrices of every format) read in
+// O(n + stored entries), never in their dense form. The module does not import
+// scipy: a sparse matrix is whatever offers `format`, `shape` and `tocsr`.
+// A CSR matrix is read in place through the buffer protocol; other formats go
+// through their own tocsr(), and a CSR with unsorted or repeated columns
+// through a canonical copy (sum_duplicates), so that each cell is what
+// toarray() would hold.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+#include "buffer_cells.h"
+#include "graph.h"
+#include "matrix_buffer.h"
+
+namespace quenlith_module {
+
+// A float cell, taken as Graph(dense array) takes float32 and float16 cells:
+// through int(), truncated toward zero, refused when not finite or when the
+// truncated value leaves the 32-bit range.
+template <typename Stored, float (*kToFloat)(Stored)>
+struct TruncatedCell {
+    using Value = Stored;
+    static Stored load(const char* at) {
+        Stored value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    static bool fits(Stored value) {
+        const double number = kToFloat(value);
+        return std::isfinite(number) && number > -2147483649.0 && number < 2147483648.0;
+    }
+    static std::int32_t weight(Stored value) { return static_cast<std::int32_t>(kToFloat(value)); }
+};
+
+inline float single_value(float value) { return value; }
+
+// IEEE half precision, which C++20 has no type for.
+inline float half_value(std::uint16_t bits) {
+    const int exponent = (bits >> 10) & 0x1F;
+    const int fraction = bits & 0x3FF;
+    float magnitude;
+    if (exponent == 0) {
+        magnitude = std::ldexp(static_cast<float>(fraction), -24);
+    } else if (exponent == 31) {
+        magnitude = fraction == 0 ? INFINITY : NAN;
+    } else {
+        magnitude = std::ldexp(static_cast<float>(fraction + 1024), exponent - 25);
+    }
+    return (bits & 0x8000) != 0 ? -magnitude : magnitude;
+}
+
+using DataType =
+    std::variant<Cell<std::int8_t>, Cell<std::int16_t>, Cell<std::int32_t>, Cell<std::int64_t>, Cell<std::uint8_t>,
+                 Cell<std::uint16_t>, Cell<std::uint32_t>, Cell<std::uint64_t>, Cell<std::uint8_t, true>,
+                 TruncatedCell<float, single_value>, TruncatedCell<std::uint16_t, half_value>>;
+using IndexType = std::variant<Cell<std::int32_t>, Cell<std::int64_t>>;
+
+// The data's cell type; nothing for a type whose dense cells are all refused
+// (float64, which is a Python float, complex and the rest).
+inline std::optional<DataType> data_type(const Py_buffer& view) {
+    if (const std::optional<CellType> cell = integer_cell_type(view)) {
+        return std::visit([](auto type) { return DataType(type); }, *cell);
+    }
+    const char* format = view.format != nullptr ? view.format : "B";
+    if (*format == '@' || *format == '=' || (*format == '<' && std::endian::native == std::endian::little)) ++format;
+    if (std::strcmp(format, "f") == 0 && view.itemsize == 4) return TruncatedCell<float, single_value>{};
+    if (std::strcmp(format, "e") == 0 && view.itemsize == 2) return TruncatedCell<std::uint16_t, half_value>{};
+    return std::nullopt;
+}
+
+inline std::optional<IndexType> index_type(const Py_buffer& view) {
+    const std::optional<CellType> cell = integer_cell_type(view);
+    if (cell && std::holds_alternative<Cell<std::int32_t>>(*cell)) return Cell<std::int32_t>{};
+    if (cell && std::holds_alternative<Cell<std::int64_t>>(*cell)) return Cell<std::int64_t>{};
+    return std::nullopt;
+}
+
+[[noreturn]] inline void refuse_malformed(const std::string& what) {
+    throw std::invalid_argument("Sparse matrix is malformed: " + what);
+}
+
+// One of a CSR matrix's three arrays, one-dimensional, at its own stride.
+struct Strided {
+    const char* first;
+    Py_ssize_t step;
+    Py_ssize_t length;
+    const char* at(Py_ssize_t k) const { return first + k * step; }
+};
+
+// The array's export, held in `exports`.
+inline const Py_buffer& array_view(pybind11::handle csr, const char* name, BufferExports& exports) {
+    const pybind11::object array = csr.attr(name);
+    const Py_buffer* view = exports.acquire(array.ptr());
+    if (view == nullptr || view->ndim != 1) refuse_malformed(std::string(name) + " is not a one-dimensional buffer");
+    return *view;
+}
+
+inline Strided strided(const Py_buffer& view) {
+    return Strided{static_cast<const char*>(view.buf), view.strides[0], view.shape[0]};
+}
+
+// A CSR matrix's arrays and what a pass over them found.
+struct CsrArrays {
+    std::int64_t rows, columns;
+    Strided indptr, indices, data;
+    IndexType indptr_type, indices_type;
+    DataType data_type;
+};
+
+enum class CsrPass { kFits, kOutOfRange, kUnsorted };
+
+// The first pass: checks the structure, that every row's columns rise (so no
+// cell is stored twice) and that every value converts; counts the arcs.
+template <typename P, typename I, typename D>
+CsrPass check_rows(const CsrArrays& csr, std::size_t& arcs) {
+    bool fits = true;
+    std::int64_t end = P::load(csr.indptr.at(0));
+    if (end < 0) refuse_malformed("indptr starts below 0");
+    for (std::int64_t i = 0; i < csr.rows; ++i) {
+        const std::int64_t begin = end;
+        end = P::load(csr.indptr.at(i + 1));
+        if (end < begin || end > csr.indices.length || end > csr.data.length) {
+            refuse_malformed("indptr does not rise within the stored entries");
+        }
+        std::int64_t previous = -1;
+        for (std::int64_t k = begin; k < end; ++k) {
+            const std::int64_t column = I::load(csr.indices.at(k));
+            if (column < 0 || column >= csr.columns) refuse_malformed("a column index lies outside the shape");
+            if (column <= previous) return CsrPass::kUnsorted;
+            previous = column;
+            const auto value = D::load(csr.data.at(k));
+            fits &= D::fits(value);
+            arcs += fits && D::weight(value) != 0;
+        }
+    }
+    return fits ? CsrPass::kFits : CsrPass::kOutOfRange;
+}
+
+template <typename P, typename I, typename D>
+void add_rows(const CsrArrays& csr, quenlith::SuccessorBuilder& successors) {
+    std::int64_t end = P::load(csr.indptr.at(0));
+    for (std::int64_t i = 0; i < csr.rows; ++i) {
+        const std::int64_t begin = end;
+        end = P::load(csr.indptr.at(i + 1));
+        successors.begin_row();
+        for (std::int64_t k = begin; k < end; ++k) {
+            successors.add_cell(static_cast<std::int32_t>(I::load(csr.indices.at(k))),
+                                D::weight(D::load(csr.data.at(k))));
+        }
+    }
+}
+
+inline CsrPass read_csr(pybind11::handle matrix, std::int64_t rows, std::int64_t columns,
+                        std::optional<quenlith::SuccessorBuilder>& successors) {
+    BufferExports exports(3);
+    const Py_buffer& indptr = array_view(matrix, "indptr", exports);
+    const Py_buffer& indices = array_view(matrix, "indices", exports);
+    const Py_buffer& data = array_view(matrix, "data", exports);
+    const std::optional<IndexType> indptr_type = index_type(indptr);
+    const std::optional<IndexType> indices_type = index_type(indices);
+    const std::optional<DataType> cells = data_type(data);
+    if (!indptr_type || !indices_type) refuse_malformed("indptr and indices must be int32 or int64");
+    if (indptr.shape[0] != rows + 1) refuse_malformed("indptr does not hold one entry per row and one more");
+    // Cells that never convert, as float64 ones: refused, unless there are none.
+    if (!cells) return columns == 0 ? CsrPass::kFits : CsrPass::kOutOfRange;
+    const CsrArrays csr{rows, columns, strided(indptr), strided(indices), strided(data), *indptr_type, *indices_type, *cells};
+    return std::visit(
+        [&]<typename P, typename I, typename D>(P, I, D) {
+            std::size_t arcs = 0;
+            const CsrPass pass = check_rows<P, I, D>(csr, arcs);
+            if (pass != CsrPass::kFits || rows != columns) return pass;
+            if (arcs > static_cast<std::size_t>(quenlith::kMaxCount)) {
+                throw std::length_error("Graph has more than 2147483647 arcs: arc counts are 32-bit signed integers");
+            }
+            successors.emplace(static_cast<std::int32_t>(rows));
+            successors->expect_arcs(arcs);
+            add_rows<P, I, D>(csr, *successors);
+            return CsrPass::kFits;
+        },
+        csr.indptr_type, csr.indices_type, csr.data_type);
+}
+
+inline bool is_sparse_matrix(PyObject* src) {
+    if (PyObject_CheckBuffer(src)) return false;
+    const pybind11::handle object(src);
+    return pybind11::hasattr(object, "format") && pybind11::hasattr(object, "shape") &&
+           pybind11::hasattr(object, "tocsr");
+}
+
+// Reads a sparse matrix, as read_buffer_matrix reads a buffer: the same
+// outcomes, in the same order (values, then the shape).
+inline BufferMatrix read_sparse_matrix(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
+    if (!is_sparse_matrix(src)) return BufferMatrix::kNotTaken;
+    namespace py = pybind11;
+    const py::handle matrix(src);
+    const py::tuple shape = py::tuple(matrix.attr("shape"));
+    if (shape.size() != 2) return BufferMatrix::kNotTaken;
+    const auto rows = shape[0].cast<std::int64_t>(), columns = shape[1].cast<std::int64_t>();
+    if (rows < 0 || columns < 0) refuse_malformed("negative shape");
+    // Checked before tocsr(), which would allocate an entry per row.
+    if (rows > quenlith::kMaxCount) {
+        throw std::length_error("Adjacency matrix has more than 2147483647 rows");
+    }
+    // A dense matrix with no rows is empty, whatever its columns.
+    if (rows == 0) {
+        successors.emplace(0);
+        return BufferMatrix::kRead;
+    }
+    py::object csr = py::str(matrix.attr("format")).cast<std::string>() == "csr"
+                         ? py::reinterpret_borrow<py::object>(matrix)
+                         : matrix.attr("tocsr")();
+    CsrPass pass = read_csr(csr, rows, columns, successors);
+    if (pass == CsrPass::kUnsorted) {
+        // The flags may claim a canonical form that the arrays do not have.
+        csr = csr.attr("copy")();
+        csr.attr("has_canonical_format") = false;
+        csr.attr("has_sorted_indices") = false;
+        csr.attr("sum_duplicates")();
+        pass = read_csr(csr, rows, columns, successors);
+        if (pass == CsrPass::kUnsorted) refuse_malformed("sum_duplicates() left columns unsorted");
+    }
+    if (pass == CsrPass::kOutOfRange) return BufferMatrix::kOutOfRange;
+    return rows == columns ? BufferMatrix::kRead : BufferMatrix::kNotSquare;
+}
+
+}  // namespace quenlith_module
