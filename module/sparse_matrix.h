@@ -24,10 +24,11 @@
 
 namespace quenlith_module {
 
-// A float cell, taken as Graph(dense array) takes float32 and float16 cells:
-// through int(), truncated toward zero, refused when not finite or when the
-// truncated value leaves the 32-bit range.
-template <typename Stored, float (*kToFloat)(Stored)>
+// A float cell, taken as Graph(dense array) takes float32 and longdouble cells
+// (numpy scalars that are not Python floats): through int(), truncated toward
+// zero, refused when not finite or when the truncated value leaves the 32-bit
+// range.
+template <typename Stored>
 struct TruncatedCell {
     using Value = Stored;
     static Stored load(const char* at) {
@@ -36,33 +37,16 @@ struct TruncatedCell {
         return value;
     }
     static bool fits(Stored value) {
-        const double number = kToFloat(value);
-        return std::isfinite(number) && number > -2147483649.0 && number < 2147483648.0;
+        const auto wide = static_cast<long double>(value);
+        return std::isfinite(wide) && wide > -2147483649.0L && wide < 2147483648.0L;
     }
-    static std::int32_t weight(Stored value) { return static_cast<std::int32_t>(kToFloat(value)); }
+    static std::int32_t weight(Stored value) { return static_cast<std::int32_t>(value); }
 };
-
-inline float single_value(float value) { return value; }
-
-// IEEE half precision, which C++20 has no type for.
-inline float half_value(std::uint16_t bits) {
-    const int exponent = (bits >> 10) & 0x1F;
-    const int fraction = bits & 0x3FF;
-    float magnitude;
-    if (exponent == 0) {
-        magnitude = std::ldexp(static_cast<float>(fraction), -24);
-    } else if (exponent == 31) {
-        magnitude = fraction == 0 ? INFINITY : NAN;
-    } else {
-        magnitude = std::ldexp(static_cast<float>(fraction + 1024), exponent - 25);
-    }
-    return (bits & 0x8000) != 0 ? -magnitude : magnitude;
-}
 
 using DataType =
     std::variant<Cell<std::int8_t>, Cell<std::int16_t>, Cell<std::int32_t>, Cell<std::int64_t>, Cell<std::uint8_t>,
                  Cell<std::uint16_t>, Cell<std::uint32_t>, Cell<std::uint64_t>, Cell<std::uint8_t, true>,
-                 TruncatedCell<float, single_value>, TruncatedCell<std::uint16_t, half_value>>;
+                 TruncatedCell<float>, TruncatedCell<long double>>;
 using IndexType = std::variant<Cell<std::int32_t>, Cell<std::int64_t>>;
 
 // The data's cell type; nothing for a type whose dense cells are all refused
@@ -73,8 +57,8 @@ inline std::optional<DataType> data_type(const Py_buffer& view) {
     }
     const char* format = view.format != nullptr ? view.format : "B";
     if (*format == '@' || *format == '=' || (*format == '<' && std::endian::native == std::endian::little)) ++format;
-    if (std::strcmp(format, "f") == 0 && view.itemsize == 4) return TruncatedCell<float, single_value>{};
-    if (std::strcmp(format, "e") == 0 && view.itemsize == 2) return TruncatedCell<std::uint16_t, half_value>{};
+    if (std::strcmp(format, "f") == 0 && view.itemsize == sizeof(float)) return TruncatedCell<float>{};
+    if (std::strcmp(format, "g") == 0 && view.itemsize == sizeof(long double)) return TruncatedCell<long double>{};
     return std::nullopt;
 }
 
