@@ -4,6 +4,7 @@
 #include "band_streams.h"
 #include "graph.h"
 #include "page_prefault.h"
+#include "prefetch.h"
 #include "predecessor_bands.h"
 #include "row_group_tiles.h"
 
@@ -96,10 +97,14 @@ IndexList place_into_bands(const Placement& p, const Bands& bands) {
     const std::int32_t* const band_of = bands.band_of.data();
     const std::int32_t* const first_target = bands.first_target.data();
     const std::uint32_t offset_bits = bands.offset_bits;
+    const std::int32_t arcs = p.row_start[p.num_nodes];
+    const std::int32_t ahead = static_cast<std::int32_t>(kPrefetchArcs);
     std::int32_t k = 0;
     for (std::size_t i = 0; i < p.num_nodes; ++i) {
         const std::uint32_t source = static_cast<std::uint32_t>(i) << offset_bits;
         for (const std::int32_t block_end = p.row_start[i + 1]; k < block_end; ++k) {
+            // Targets in no order miss the cache on band_of unless asked for early.
+            if (k < arcs - ahead) prefetch(band_of + p.targets[k + ahead]);
             const std::int32_t t = p.targets[k];
             const std::int32_t b = band_of[t];
             streams.put(static_cast<std::size_t>(b),

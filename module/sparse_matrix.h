@@ -21,6 +21,7 @@
 #include "buffer_cells.h"
 #include "graph.h"
 #include "matrix_buffer.h"
+#include "prefetch.h"
 
 namespace quenlith_module {
 
@@ -130,17 +131,33 @@ CsrPass check_rows(const CsrArrays& csr, std::size_t& arcs) {
     return fits ? CsrPass::kFits : CsrPass::kOutOfRange;
 }
 
+// The second pass, once the first found every row sound. A row with room in
+// the builder's block is written through a run, and the in-degree entries of
+// the columns a few entries on are requested early: columns come in no order.
 template <typename P, typename I, typename D>
 void add_rows(const CsrArrays& csr, quenlith::SuccessorBuilder& successors) {
+    const std::int64_t last = P::load(csr.indptr.at(csr.rows)) - static_cast<std::int64_t>(quenlith::kPrefetchArcs);
+    const std::int32_t* const in_degrees = successors.begin_run().counted_in_degrees();
     std::int64_t end = P::load(csr.indptr.at(0));
     for (std::int64_t i = 0; i < csr.rows; ++i) {
         const std::int64_t begin = end;
         end = P::load(csr.indptr.at(i + 1));
         successors.begin_row();
-        for (std::int64_t k = begin; k < end; ++k) {
-            successors.add_cell(static_cast<std::int32_t>(I::load(csr.indices.at(k))),
-                                D::weight(D::load(csr.data.at(k))));
+        quenlith::SuccessorBuilder::CellRun run = successors.begin_run();
+        if (static_cast<std::size_t>(end - begin) > run.room()) {
+            for (std::int64_t k = begin; k < end; ++k) {
+                successors.add_cell(static_cast<std::int32_t>(I::load(csr.indices.at(k))),
+                                    D::weight(D::load(csr.data.at(k))));
+            }
+            continue;
         }
+        for (std::int64_t k = begin; k < end; ++k) {
+            if (in_degrees != nullptr && k < last) {
+                quenlith::prefetch(in_degrees + I::load(csr.indices.at(k + quenlith::kPrefetchArcs)));
+            }
+            run.put(static_cast<std::int32_t>(I::load(csr.indices.at(k))), D::weight(D::load(csr.data.at(k))));
+        }
+        successors.end_run(run);
     }
 }
 

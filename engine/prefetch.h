@@ -1,0 +1,25 @@
+// A hint to bring one cache line in ahead of a read: the arcs of a large
+// sparse graph reach their targets' entries in no order, and a request made
+// a few arcs early hides most of each miss.
+#pragma once
+
+#include "sse2.h"
+
+#include <cstddef>
+
+namespace quenlith {
+
+// Arcs ahead of the current one whose targets' entries are requested.
+inline constexpr std::size_t kPrefetchArcs = 16;
+
+inline void prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#elif defined(QUENLITH_SSE2)
+    _mm_prefetch(static_cast<const char*>(address), _MM_HINT_T0);
+#else
+    (void)address;
+#endif
+}
+
+}  // namespace quenlith
