@@ -53,3 +53,29 @@ def draw(results, path):
     figure.tight_layout(rect=(0, 0, 1, 0.98))  # room for the title above the top panels
     figure.savefig(path, dpi=90)
     plt.close(figure)
+
+
+def draw_sparse(results, path):
+    """One panel per sparse workload: time against n, one line per library and a dashed one for the floor."""
+    timings = [t for t in results["timings"] if t["median_s"] is not None]
+    workloads = list(dict.fromkeys(t["workload"] for t in results["timings"]))
+    sizes = results["config"]["sizes"]
+    figure, axes = plt.subplots(1, len(workloads), figsize=(5.2 * len(workloads), 4), squeeze=False)
+    for ax, workload in zip(axes[0], workloads):
+        points = [t for t in timings if t["workload"] == workload]
+        for library in dict.fromkeys(t["library"] for t in points):
+            line = [(t["n"], t["median_s"]) for t in points if t["library"] == library]
+            ax.plot(*zip(*line), **_style(library, results["config"]["libraries"]), label=library)
+        ax.set_xscale("log")
+        ax.set_yscale("log")
+        ax.set_xticks(sizes, [f"{n:.0e}" for n in sizes])
+        ax.minorticks_off()
+        ax.grid(True, which="major", alpha=0.3)
+        ax.set_title(f"{workload}, {results['config']['arcs_per_node']} arcs a node")
+        ax.set_xlabel("n (nodes)")
+        ax.set_ylabel("median time (s)")
+        ax.legend(fontsize="small")
+    figure.suptitle(f"quenlith and peers on sparse graphs, {results['machine']['cpu']}")
+    figure.tight_layout(rect=(0, 0, 1, 0.95))
+    figure.savefig(path, dpi=90)
+    plt.close(figure)

@@ -4,8 +4,8 @@
 #include "band_streams.h"
 #include "graph.h"
 #include "page_prefault.h"
-#include "prefetch.h"
 #include "predecessor_bands.h"
+#include "prefetch.h"
 #include "row_group_tiles.h"
 
 #include <algorithm>
@@ -82,8 +82,8 @@ IndexList band_ends(const Placement& p, const Bands& bands) {
     const std::size_t band_count = bands.first_target.size() - 1;
     IndexList ends(band_count);
     for (std::size_t b = 0; b < band_count; ++b) {
-        ends[b] = p.slot_end[static_cast<std::size_t>(bands.first_target[b + 1]) - 1] +
-                  static_cast<std::int32_t>(p.room);
+        ends[b] =
+            p.slot_end[static_cast<std::size_t>(bands.first_target[b + 1]) - 1] + static_cast<std::int32_t>(p.room);
     }
     return ends;
 }
@@ -124,8 +124,10 @@ IndexList place_into_bands_by_row_groups(const Placement& p, const Bands& bands)
     const std::size_t band_count = bands.first_target.size() - 1;
     BandStreams streams(p.sources, p.weights, band_ends(p, bands));
     std::array<std::int32_t, kGroupRows> row_next{};  // each row's first arc not yet placed
-    RowGroupTile tile{p.targets, p.arc_weights, static_cast<std::size_t>(p.row_start[p.num_nodes]), nullptr,
-                      row_next.data(), 0, 0, bands.offset_bits, 0, 0};
+    RowGroupTile tile{p.targets, p.arc_weights,     static_cast<std::size_t>(p.row_start[p.num_nodes]),
+                      nullptr,   row_next.data(),   0,
+                      0,         bands.offset_bits, 0,
+                      0};
     for (std::size_t group = 0; group < p.num_nodes; group += kGroupRows) {
         tile.rows = std::min(kGroupRows, p.num_nodes - group);
         tile.row_start = p.row_start + group;
@@ -203,17 +205,17 @@ void Graph::build_predecessors(bool targets_increase) {
     WeightsPred.resize(m + room);
     prefault_for_writing(Pred.data(), Pred.size() * sizeof(std::int32_t));
     prefault_for_writing(WeightsPred.data(), WeightsPred.size() * sizeof(std::int32_t));
-    const Placement placement{n,           room,        HeadSucc.data(),   Succ.data(), WeightsSucc.data(),
-                              HeadPred.data(), Pred.data(), WeightsPred.data()};
+    const Placement placement{
+        n, room, HeadSucc.data(), Succ.data(), WeightsSucc.data(), HeadPred.data(), Pred.data(), WeightsPred.data()};
     if (bands.first_target.empty()) {
         place_in_one_sweep(placement);
         return;
     }
     // Row groups pay when an average row has arcs in every band.
     const bool by_row_groups = targets_increase && m >= n * (bands.first_target.size() - 1);
-    place_within_bands(placement, bands,
-                       by_row_groups ? place_into_bands_by_row_groups(placement, bands)
-                                     : place_into_bands(placement, bands));
+    place_within_bands(
+        placement, bands,
+        by_row_groups ? place_into_bands_by_row_groups(placement, bands) : place_into_bands(placement, bands));
     Pred.resize(m);
     WeightsPred.resize(m);
 }

@@ -24,9 +24,9 @@ constexpr std::array<std::uint64_t, 256> kPackLanes = [] {
 }();
 
 template <bool kCountInDegrees>
-QUENLITH_AVX2_KERNEL TakenBlocks take_with_avx2(const char* text, std::size_t blocks,
-                                                                   std::int32_t column, std::int32_t* targets,
-                                                                   std::int32_t* weights, std::int32_t* in_degrees) {
+QUENLITH_AVX2_KERNEL TakenBlocks take_with_avx2(const char* text, std::size_t blocks, std::int32_t column,
+                                                std::int32_t* targets, std::int32_t* weights,
+                                                std::int32_t* in_degrees) {
     const __m128i zero_digit = _mm_set1_epi8('0');
     const __m128i nine = _mm_set1_epi8(9);
     const __m128i space = _mm_set1_epi8(' ');
@@ -51,7 +51,8 @@ QUENLITH_AVX2_KERNEL TakenBlocks take_with_avx2(const char* text, std::size_t bl
             _mm256_storeu_si256(degrees, _mm256_sub_epi32(_mm256_loadu_si256(degrees), is_arc));
         }
         const __m256i pack = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPackLanes[kept])));
-        const __m256i target = _mm256_add_epi32(_mm256_set1_epi32(column + static_cast<std::int32_t>(8 * block)), places);
+        const __m256i target =
+            _mm256_add_epi32(_mm256_set1_epi32(column + static_cast<std::int32_t>(8 * block)), places);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(targets + arcs), _mm256_permutevar8x32_epi32(target, pack));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights + arcs), _mm256_permutevar8x32_epi32(weight, pack));
         arcs += static_cast<std::size_t>(std::popcount(kept));

@@ -126,8 +126,8 @@ private:
     std::size_t arcs_before_block = 0;  // in the full blocks before the current one
     std::size_t block_arcs = 0;         // in the current block
     std::size_t block_capacity = 0;
-    std::size_t prefaulted_arcs = 0;    // of the current block, faulted in ahead of the writes
-    IndexList row_starts;  // where each begun row's arcs start
+    std::size_t prefaulted_arcs = 0;  // of the current block, faulted in ahead of the writes
+    IndexList row_starts;             // where each begun row's arcs start
     std::vector<Block> blocks;
     std::int32_t* target_data = nullptr;  // the current block's arrays
     std::int32_t* weight_data = nullptr;

@@ -50,7 +50,8 @@ QUENLITH_AVX2_KERNEL Counts count_with_avx2(const char* text, std::size_t size, 
             const __m256i nonzero = _mm256_and_si256(_mm256_cmpgt_epi8(bytes, zero), below_ten);
             opened_tokens =
                 _mm256_sub_epi8(opened_tokens, _mm256_andnot_si256(flags_before(token, previous_token), token));
-            opened_arcs = _mm256_sub_epi8(opened_arcs, _mm256_andnot_si256(flags_before(digit, previous_digit), nonzero));
+            opened_arcs =
+                _mm256_sub_epi8(opened_arcs, _mm256_andnot_si256(flags_before(digit, previous_digit), nonzero));
             previous_token = token;
             previous_digit = digit;
         }

@@ -25,7 +25,8 @@ public:
     // Renames the capsule as used, so that its own destructor frees nothing.
     explicit ConsumedTensor(PyObject* capsule) {
         if (PyCapsule_IsValid(capsule, "dltensor_versioned")) {
-            versioned = static_cast<dlpack::ManagedTensorVersioned*>(PyCapsule_GetPointer(capsule, "dltensor_versioned"));
+            versioned =
+                static_cast<dlpack::ManagedTensorVersioned*>(PyCapsule_GetPointer(capsule, "dltensor_versioned"));
             // Another major version may lay out its tensor otherwise; the
             // capsule then stays the producer's to free.
             if (versioned->version.major != 1) {
@@ -47,7 +48,9 @@ public:
         if (versioned != nullptr && versioned->deleter != nullptr) versioned->deleter(versioned);
         if (unversioned != nullptr && unversioned->deleter != nullptr) unversioned->deleter(unversioned);
     }
-    const dlpack::Tensor& tensor() const { return versioned != nullptr ? versioned->dl_tensor : unversioned->dl_tensor; }
+    const dlpack::Tensor& tensor() const {
+        return versioned != nullptr ? versioned->dl_tensor : unversioned->dl_tensor;
+    }
 
 private:
     dlpack::ManagedTensorVersioned* versioned = nullptr;

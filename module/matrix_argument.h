@@ -14,8 +14,8 @@
 #include <optional>
 
 #include "graph.h"
-#include "int_list_matrix.h"
 #include "in_place_matrix.h"
+#include "int_list_matrix.h"
 
 namespace quenlith_module {
 

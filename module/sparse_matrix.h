@@ -44,10 +44,9 @@ struct TruncatedCell {
     static std::int32_t weight(Stored value) { return static_cast<std::int32_t>(value); }
 };
 
-using DataType =
-    std::variant<Cell<std::int8_t>, Cell<std::int16_t>, Cell<std::int32_t>, Cell<std::int64_t>, Cell<std::uint8_t>,
-                 Cell<std::uint16_t>, Cell<std::uint32_t>, Cell<std::uint64_t>, Cell<std::uint8_t, true>,
-                 TruncatedCell<float>, TruncatedCell<long double>>;
+using DataType = std::variant<Cell<std::int8_t>, Cell<std::int16_t>, Cell<std::int32_t>, Cell<std::int64_t>,
+                              Cell<std::uint8_t>, Cell<std::uint16_t>, Cell<std::uint32_t>, Cell<std::uint64_t>,
+                              Cell<std::uint8_t, true>, TruncatedCell<float>, TruncatedCell<long double>>;
 using IndexType = std::variant<Cell<std::int32_t>, Cell<std::int64_t>>;
 
 // The data's cell type; nothing for a type whose dense cells are all refused
@@ -174,7 +173,8 @@ inline CsrPass read_csr(pybind11::handle matrix, std::int64_t rows, std::int64_t
     if (indptr.shape[0] != rows + 1) refuse_malformed("indptr does not hold one entry per row and one more");
     // Cells that never convert, as float64 ones: refused, unless there are none.
     if (!cells) return columns == 0 ? CsrPass::kFits : CsrPass::kOutOfRange;
-    const CsrArrays csr{rows, columns, strided(indptr), strided(indices), strided(data), *indptr_type, *indices_type, *cells};
+    const CsrArrays csr{rows,          columns,      strided(indptr), strided(indices),
+                        strided(data), *indptr_type, *indices_type,   *cells};
     return std::visit(
         [&]<typename P, typename I, typename D>(P, I, D) {
             std::size_t arcs = 0;

@@ -83,9 +83,7 @@ void expect_same(const Arcs& taken, const Arcs& expected) {
 }
 
 // Without AVX2 no block is taken, and the words do all the work.
-bool blocks_are_taken() {
-    return take("1 2 3 4 5 6 7 8 ", 0).blocks == 1;
-}
+bool blocks_are_taken() { return take("1 2 3 4 5 6 7 8 ", 0).blocks == 1; }
 
 TEST(DigitCellBlocks, AreExactlyEightDigitsEachFollowedByOneSpace) {
     if (!blocks_are_taken()) GTEST_SKIP() << "this processor has no AVX2";

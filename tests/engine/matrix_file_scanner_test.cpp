@@ -2,8 +2,8 @@
 // exactly the words that cell-by-cell reading would take as four one-digit
 // cells or as "0 " cells, and a step must never take more cells than asked
 // nor hand over other values than the cells hold.
-#include "digit_cell_blocks.h"
 #include "matrix_file_scanner.h"
+#include "digit_cell_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,8 @@ struct CellRecorder {
         std::size_t add_blocks(std::int32_t column, const char* text, std::size_t blocks) {
             std::vector<std::int32_t> targets(8 * blocks);
             std::vector<std::int32_t> weights(8 * blocks);
-            const TakenBlocks taken = take_digit_cell_blocks(text, blocks, column, targets.data(), weights.data(), nullptr);
+            const TakenBlocks taken =
+                take_digit_cell_blocks(text, blocks, column, targets.data(), weights.data(), nullptr);
             for (std::size_t k = 0; k < taken.arcs; ++k) recorder.add_cell(targets[k], weights[k]);
             return taken.blocks;
         }

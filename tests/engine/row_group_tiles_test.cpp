@@ -50,8 +50,16 @@ protected:
     }
 
     RowGroupTile tile(IndexList& row_next) const {
-        return RowGroupTile{targets.data(), weights.data(), targets.size(), row_start.data(), row_next.data(),
-                            GetParam().rows, kFirstSource, kOffsetBits, 0, 0};
+        return RowGroupTile{targets.data(),
+                            weights.data(),
+                            targets.size(),
+                            row_start.data(),
+                            row_next.data(),
+                            GetParam().rows,
+                            kFirstSource,
+                            kOffsetBits,
+                            0,
+                            0};
     }
 
     // Every band of the group through `put`, into arrays at the case's shift.
@@ -97,8 +105,9 @@ void put_one_at_a_time(const RowGroupTile& tile, BandStreams::Cursor& band) {
         std::int32_t& k = tile.row_next[row];
         for (; k < tile.row_start[row + 1] && tile.targets[k] < tile.last_target; ++k) {
             const std::uint32_t source = (tile.first_source + static_cast<std::uint32_t>(row)) << tile.offset_bits;
-            band.put(static_cast<std::int32_t>(source | static_cast<std::uint32_t>(tile.targets[k] - tile.first_target)),
-                     tile.arc_weights[k]);
+            band.put(
+                static_cast<std::int32_t>(source | static_cast<std::uint32_t>(tile.targets[k] - tile.first_target)),
+                tile.arc_weights[k]);
         }
     }
 }
@@ -109,7 +118,7 @@ TEST_P(RowGroupTiles, PutWhatOneArcAtATimeWould) {
     ASSERT_EQ(expected.entries.back(), kUnwritten);
     using Put = void (*)(const RowGroupTile&, BandStreams::Cursor&);
     for (const auto& [name, put] : {std::pair<const char*, Put>{"put_tile", put_tile},
-                                     std::pair<const char*, Put>{"put_tile_by_arcs", put_tile_by_arcs}}) {
+                                    std::pair<const char*, Put>{"put_tile_by_arcs", put_tile_by_arcs}}) {
         SCOPED_TRACE(name);
         const Streams placed = place(put);
         EXPECT_EQ(placed.entries, expected.entries);

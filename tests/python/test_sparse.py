@@ -194,6 +194,4 @@ def test_malformed_arrays_are_refused(matrix, message):
 
 
 def test_a_sparse_lookalike_is_read_in_place(tmp_path):
-    assert observe(Graph(FakeCsr(2, [0, 1, 2], [1, 0], [3, 4])), tmp_path) == observe(
-        Graph([[0, 3], [4, 0]]), tmp_path
-    )
+    assert observe(Graph(FakeCsr(2, [0, 1, 2], [1, 0], [3, 4])), tmp_path) == observe(Graph([[0, 3], [4, 0]]), tmp_path)
