@@ -64,11 +64,20 @@ struct Placement {
     std::int32_t* weights;            // WeightsPred
 };
 
-// Every arc straight to its slot, in the successor index's order.
+// Every arc straight to its slot, in the successor index's order. The slots
+// of the arcs a few places on are requested early: where targets come in no
+// order, each slot is a miss.
 void place_in_one_sweep(const Placement& p) {
+    const std::int32_t arcs = p.row_start[p.num_nodes];
+    const std::int32_t ahead = static_cast<std::int32_t>(kPrefetchArcs);
     std::int32_t k = 0;
     for (std::size_t i = 0; i < p.num_nodes; ++i) {
         for (const std::int32_t block_end = p.row_start[i + 1]; k < block_end; ++k) {
+            if (k < arcs - ahead) {
+                const std::int32_t later = p.slot_end[p.targets[k + ahead]] - 1;
+                prefetch_to_write(p.sources + later);
+                prefetch_to_write(p.weights + later);
+            }
             const std::int32_t slot = --p.slot_end[p.targets[k]];
             p.sources[slot] = static_cast<std::int32_t>(i);
             p.weights[slot] = p.arc_weights[k];

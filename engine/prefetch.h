@@ -22,4 +22,13 @@ inline void prefetch(const void* address) {
 #endif
 }
 
+// The same for a line about to be written.
+inline void prefetch_to_write(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address, 1);
+#else
+    prefetch(address);
+#endif
+}
+
 }  // namespace quenlith
