@@ -9,6 +9,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -103,8 +104,8 @@ struct CsrArrays {
 
 enum class CsrPass { kFits, kOutOfRange, kUnsorted };
 
-// The first pass: checks the structure, that every row's columns rise (so no
-// cell is stored twice) and that every value converts; counts the arcs.
+// Checks the structure, that every row's columns rise (so no cell is stored
+// twice) and that every value converts; counts the arcs.
 template <typename P, typename I, typename D>
 CsrPass check_rows(const CsrArrays& csr, std::size_t& arcs) {
     bool fits = true;
@@ -130,34 +131,51 @@ CsrPass check_rows(const CsrArrays& csr, std::size_t& arcs) {
     return fits ? CsrPass::kFits : CsrPass::kOutOfRange;
 }
 
-// The second pass, once the first found every row sound. A row with room in
-// the builder's block is written through a run, and the in-degree entries of
-// the columns a few entries on are requested early: columns come in no order.
+// Stores the rows as check_rows checks them, stopping at the first fault;
+// for a square matrix whose stored entries are its arcs, the one pass over
+// the arrays. A row with room in the builder's block is written through a
+// run, and the in-degree entries of the columns a few entries on are
+// requested early: columns come in no order.
 template <typename P, typename I, typename D>
-void add_rows(const CsrArrays& csr, quenlith::SuccessorBuilder& successors) {
-    const std::int64_t last = P::load(csr.indptr.at(csr.rows)) - static_cast<std::int64_t>(quenlith::kPrefetchArcs);
+CsrPass add_rows(const CsrArrays& csr, quenlith::SuccessorBuilder& successors) {
+    const std::int64_t stored_end =
+        std::min<std::int64_t>({P::load(csr.indptr.at(csr.rows)), csr.indices.length, csr.data.length});
+    const std::int64_t last = stored_end - static_cast<std::int64_t>(quenlith::kPrefetchArcs);
     const std::int32_t* const in_degrees = successors.begin_run().counted_in_degrees();
     std::int64_t end = P::load(csr.indptr.at(0));
+    if (end < 0) refuse_malformed("indptr starts below 0");
     for (std::int64_t i = 0; i < csr.rows; ++i) {
         const std::int64_t begin = end;
         end = P::load(csr.indptr.at(i + 1));
+        if (end < begin || end > csr.indices.length || end > csr.data.length) {
+            refuse_malformed("indptr does not rise within the stored entries");
+        }
         successors.begin_row();
         quenlith::SuccessorBuilder::CellRun run = successors.begin_run();
-        if (static_cast<std::size_t>(end - begin) > run.room()) {
-            for (std::int64_t k = begin; k < end; ++k) {
-                successors.add_cell(static_cast<std::int32_t>(I::load(csr.indices.at(k))),
-                                    D::weight(D::load(csr.data.at(k))));
-            }
-            continue;
-        }
+        const bool in_run = static_cast<std::size_t>(end - begin) <= run.room();
+        std::int64_t previous = -1;
         for (std::int64_t k = begin; k < end; ++k) {
             if (in_degrees != nullptr && k < last) {
-                quenlith::prefetch(in_degrees + I::load(csr.indices.at(k + quenlith::kPrefetchArcs)));
+                const std::int64_t later = I::load(csr.indices.at(k + quenlith::kPrefetchArcs));
+                if (static_cast<std::uint64_t>(later) < static_cast<std::uint64_t>(csr.columns)) {
+                    quenlith::prefetch(in_degrees + later);
+                }
             }
-            run.put(static_cast<std::int32_t>(I::load(csr.indices.at(k))), D::weight(D::load(csr.data.at(k))));
+            const std::int64_t column = I::load(csr.indices.at(k));
+            if (column < 0 || column >= csr.columns) refuse_malformed("a column index lies outside the shape");
+            if (column <= previous) return CsrPass::kUnsorted;
+            previous = column;
+            const auto value = D::load(csr.data.at(k));
+            if (!D::fits(value)) return CsrPass::kOutOfRange;
+            if (in_run) {
+                run.put(static_cast<std::int32_t>(column), D::weight(value));
+            } else {
+                successors.add_cell(static_cast<std::int32_t>(column), D::weight(value));
+            }
         }
-        successors.end_run(run);
+        if (in_run) successors.end_run(run);
     }
+    return CsrPass::kFits;
 }
 
 inline CsrPass read_csr(pybind11::handle matrix, std::int64_t rows, std::int64_t columns,
@@ -178,15 +196,25 @@ inline CsrPass read_csr(pybind11::handle matrix, std::int64_t rows, std::int64_t
     return std::visit(
         [&]<typename P, typename I, typename D>(P, I, D) {
             std::size_t arcs = 0;
-            const CsrPass pass = check_rows<P, I, D>(csr, arcs);
-            if (pass != CsrPass::kFits || rows != columns) return pass;
-            if (arcs > static_cast<std::size_t>(quenlith::kMaxCount)) {
+            const auto stored = static_cast<std::size_t>(std::max<std::int64_t>(
+                std::min<std::int64_t>(P::load(csr.indptr.at(rows)), csr.indices.length) - P::load(csr.indptr.at(0)),
+                0));
+            // Refused before anything is built when too many of them are arcs.
+            if (stored > static_cast<std::size_t>(quenlith::kMaxCount) &&
+                check_rows<P, I, D>(csr, arcs) == CsrPass::kFits &&
+                arcs > static_cast<std::size_t>(quenlith::kMaxCount)) {
                 throw std::length_error("Graph has more than 2147483647 arcs: arc counts are 32-bit signed integers");
             }
-            successors.emplace(static_cast<std::int32_t>(rows));
-            successors->expect_arcs(arcs);
-            add_rows<P, I, D>(csr, *successors);
-            return CsrPass::kFits;
+            if (rows == columns) {
+                successors.emplace(static_cast<std::int32_t>(rows));
+                successors->expect_arcs(stored);
+                const CsrPass pass = add_rows<P, I, D>(csr, *successors);
+                if (pass == CsrPass::kFits) return pass;
+                successors.reset();
+                if (pass == CsrPass::kUnsorted) return pass;
+                // Repeated columns later on may sum a value back into range.
+            }
+            return check_rows<P, I, D>(csr, arcs);
         },
         csr.indptr_type, csr.indices_type, csr.data_type);
 }
