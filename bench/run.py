@@ -101,6 +101,19 @@ def timed_entry(function, subject, workload, library, base, repetitions):
     return entry, result
 
 
+def skip(results, base, workload, library):
+    results["timings"].append(dict(base, workload=workload, library=library, median_s=None, status=SKIPPED))
+    _show(results["timings"][-1], SKIPPED)
+
+
+def check_search(results, library, case, result, reference):
+    """Notes a search result that disagrees with the first one of the case, quenlith's."""
+    reference.setdefault("distances", result[0])
+    problem = search_problem(library, case, result, reference["distances"])
+    if problem:
+        results["problems"].append(problem)
+
+
 def time_library(library, subject, case, base, repetitions, history, results, reference):
     """Runs one library's workloads on one case, in order: construct comes before the workloads that use its graph."""
     no_graph = False
@@ -109,8 +122,7 @@ def time_library(library, subject, case, base, repetitions, history, results, re
             continue
         if (no_graph and workload in USES_GRAPH) or history.too_slow(workload, library, case):
             no_graph |= workload == "construct"
-            results["timings"].append(dict(base, workload=workload, library=library, median_s=None, status=SKIPPED))
-            _show(results["timings"][-1], SKIPPED)
+            skip(results, base, workload, library)
             continue
         entry, result = timed_entry(functions[library], subject, workload, library, base, repetitions)
         results["timings"].append(entry)
@@ -118,10 +130,7 @@ def time_library(library, subject, case, base, repetitions, history, results, re
         if workload == "construct":
             subject.graph = result
         elif workload == "bfs":
-            reference.setdefault("distances", result[0])
-            problem = search_problem(library, case, result, reference["distances"])
-            if problem:
-                results["problems"].append(problem)
+            check_search(results, library, case, result, reference)
         elif library == "quenlith" and workload in ("array", "save"):
             # The graph built from the array, like the one built from the lists, saves the file loaded.
             if workload == "array":
@@ -213,8 +222,7 @@ def run_sparse_size(n, smallest, repetitions, history, results):
                 or history.too_slow(workload, library, case)
                 or (workload == "sparse bfs" and subject.graph is None)
             ):
-                results["timings"].append(dict(base, workload=workload, library=library, median_s=None, status=SKIPPED))
-                _show(results["timings"][-1], SKIPPED)
+                skip(results, base, workload, library)
                 continue
             entry, result = timed_entry(functions[library], subject, workload, library, base, repetitions)
             results["timings"].append(entry)
@@ -222,10 +230,7 @@ def run_sparse_size(n, smallest, repetitions, history, results):
             if workload == "sparse build":
                 subject.graph = result
             else:
-                reference.setdefault("distances", result[0])
-                problem = search_problem(library, case, result, reference["distances"])
-                if problem:
-                    results["problems"].append(problem)
+                check_search(results, library, case, result, reference)
             del result
     for workload, (name, function) in SPARSE_FLOORS.items():
         entry, _ = timed_entry(function, SparseSubject(csr), workload, name, dict(base, floor=True), repetitions)

@@ -61,14 +61,7 @@ inline std::optional<CellType> dlpack_cell_type(const dlpack::DataType& type) {
     if (type.lanes != 1) return std::nullopt;
     if (type.code == dlpack::kBool && type.bits == 8) return Cell<std::uint8_t, true>{};
     if (type.code != dlpack::kInt && type.code != dlpack::kUInt) return std::nullopt;
-    const bool is_signed = type.code == dlpack::kInt;
-    switch (type.bits) {
-        case 8: return sized_cell<std::int8_t, std::uint8_t>(is_signed);
-        case 16: return sized_cell<std::int16_t, std::uint16_t>(is_signed);
-        case 32: return sized_cell<std::int32_t, std::uint32_t>(is_signed);
-        case 64: return sized_cell<std::int64_t, std::uint64_t>(is_signed);
-        default: return std::nullopt;
-    }
+    return type.bits % 8 == 0 ? integer_cell(type.code == dlpack::kInt, type.bits / 8) : std::nullopt;
 }
 
 // A capsule from __dlpack__: versioned when the producer knows max_version,

@@ -104,11 +104,11 @@ struct CsrArrays {
 
 enum class CsrPass { kFits, kOutOfRange, kUnsorted };
 
-// Checks the structure, that every row's columns rise (so no cell is stored
-// twice) and that every value converts; counts the arcs.
-template <typename P, typename I, typename D>
-CsrPass check_rows(const CsrArrays& csr, std::size_t& arcs) {
-    bool fits = true;
+// Walks the rows, checking the structure and that every row's columns rise
+// (so that no cell is stored twice): row(begin, end) is called as each row
+// starts, and cell(k, column, value) for each entry, false to stop there.
+template <typename P, typename I, typename D, typename Row, typename Cell>
+CsrPass walk_rows(const CsrArrays& csr, Row row, Cell cell) {
     std::int64_t end = P::load(csr.indptr.at(0));
     if (end < 0) refuse_malformed("indptr starts below 0");
     for (std::int64_t i = 0; i < csr.rows; ++i) {
@@ -117,65 +117,69 @@ CsrPass check_rows(const CsrArrays& csr, std::size_t& arcs) {
         if (end < begin || end > csr.indices.length || end > csr.data.length) {
             refuse_malformed("indptr does not rise within the stored entries");
         }
+        row(begin, end);
         std::int64_t previous = -1;
         for (std::int64_t k = begin; k < end; ++k) {
             const std::int64_t column = I::load(csr.indices.at(k));
             if (column < 0 || column >= csr.columns) refuse_malformed("a column index lies outside the shape");
             if (column <= previous) return CsrPass::kUnsorted;
             previous = column;
-            const auto value = D::load(csr.data.at(k));
-            fits &= D::fits(value);
-            arcs += fits && D::weight(value) != 0;
+            if (!cell(k, column, D::load(csr.data.at(k)))) return CsrPass::kOutOfRange;
         }
     }
-    return fits ? CsrPass::kFits : CsrPass::kOutOfRange;
+    return CsrPass::kFits;
 }
 
-// Stores the rows as check_rows checks them, stopping at the first fault;
-// for a square matrix whose stored entries are its arcs, the one pass over
-// the arrays. A row with room in the builder's block is written through a
-// run, and the in-degree entries of the columns a few entries on are
-// requested early: columns come in no order.
+// Checks every entry, even past a value that does not convert; counts the arcs.
+template <typename P, typename I, typename D>
+CsrPass check_rows(const CsrArrays& csr, std::size_t& arcs) {
+    bool fits = true;
+    const CsrPass pass = walk_rows<P, I, D>(
+        csr, [](std::int64_t, std::int64_t) {},
+        [&](std::int64_t, std::int64_t, auto value) {
+            fits &= D::fits(value);
+            arcs += fits && D::weight(value) != 0;
+            return true;
+        });
+    return pass == CsrPass::kFits && !fits ? CsrPass::kOutOfRange : pass;
+}
+
+// Stores the rows while checking them, up to the first fault: for a square
+// matrix whose stored entries are its arcs, the one pass over the arrays. A
+// row with room in the builder's block is written through a run, and the
+// in-degree entries of the columns a few entries on are requested early:
+// columns come in no order.
 template <typename P, typename I, typename D>
 CsrPass add_rows(const CsrArrays& csr, quenlith::SuccessorBuilder& successors) {
     const std::int64_t stored_end =
         std::min<std::int64_t>({P::load(csr.indptr.at(csr.rows)), csr.indices.length, csr.data.length});
     const std::int64_t last = stored_end - static_cast<std::int64_t>(quenlith::kPrefetchArcs);
-    const std::int32_t* const in_degrees = successors.begin_run().counted_in_degrees();
-    std::int64_t end = P::load(csr.indptr.at(0));
-    if (end < 0) refuse_malformed("indptr starts below 0");
-    for (std::int64_t i = 0; i < csr.rows; ++i) {
-        const std::int64_t begin = end;
-        end = P::load(csr.indptr.at(i + 1));
-        if (end < begin || end > csr.indices.length || end > csr.data.length) {
-            refuse_malformed("indptr does not rise within the stored entries");
-        }
-        successors.begin_row();
-        quenlith::SuccessorBuilder::CellRun run = successors.begin_run();
-        const bool in_run = static_cast<std::size_t>(end - begin) <= run.room();
-        std::int64_t previous = -1;
-        for (std::int64_t k = begin; k < end; ++k) {
-            if (in_degrees != nullptr && k < last) {
-                const std::int64_t later = I::load(csr.indices.at(k + quenlith::kPrefetchArcs));
-                if (static_cast<std::uint64_t>(later) < static_cast<std::uint64_t>(csr.columns)) {
-                    quenlith::prefetch(in_degrees + later);
-                }
-            }
-            const std::int64_t column = I::load(csr.indices.at(k));
-            if (column < 0 || column >= csr.columns) refuse_malformed("a column index lies outside the shape");
-            if (column <= previous) return CsrPass::kUnsorted;
-            previous = column;
-            const auto value = D::load(csr.data.at(k));
-            if (!D::fits(value)) return CsrPass::kOutOfRange;
-            if (in_run) {
-                run.put(static_cast<std::int32_t>(column), D::weight(value));
-            } else {
-                successors.add_cell(static_cast<std::int32_t>(column), D::weight(value));
-            }
-        }
+    quenlith::SuccessorBuilder::CellRun run = successors.begin_run();
+    const std::int32_t* const in_degrees = run.counted_in_degrees();
+    bool in_run = false;
+    const auto row = [&](std::int64_t begin, std::int64_t end) {
         if (in_run) successors.end_run(run);
-    }
-    return CsrPass::kFits;
+        successors.begin_row();
+        run = successors.begin_run();
+        in_run = static_cast<std::size_t>(end - begin) <= run.room();
+    };
+    const CsrPass pass = walk_rows<P, I, D>(csr, row, [&](std::int64_t k, std::int64_t column, auto value) {
+        if (in_degrees != nullptr && k < last) {
+            const std::int64_t later = I::load(csr.indices.at(k + quenlith::kPrefetchArcs));
+            if (static_cast<std::uint64_t>(later) < static_cast<std::uint64_t>(csr.columns)) {
+                quenlith::prefetch(in_degrees + later);
+            }
+        }
+        if (!D::fits(value)) return false;
+        if (in_run) {
+            run.put(static_cast<std::int32_t>(column), D::weight(value));
+        } else {
+            successors.add_cell(static_cast<std::int32_t>(column), D::weight(value));
+        }
+        return true;
+    });
+    if (in_run) successors.end_run(run);
+    return pass;
 }
 
 inline CsrPass read_csr(pybind11::handle matrix, std::int64_t rows, std::int64_t columns,
