@@ -1,6 +1,7 @@
 # Objects that offer only DLPack (__dlpack__ and __dlpack_device__), as torch
 # and jax tensors do, are read in place; the capsule's deleter must run however
 # the read ends. A numpy array stands behind each one, so no tensor library is needed.
+import ctypes
 import sys
 
 import numpy as np
@@ -97,3 +98,40 @@ def test_buffers_keep_their_own_path(tmp_path):
     masked = np.ma.array([[0, 1], [1, 0]], mask=[[0, 1], [0, 0]])
     with pytest.raises(TypeError):
         Graph(masked)
+
+
+class Producer:
+    """A CPU tensor whose __dlpack__ returns what it is given."""
+
+    def __init__(self, capsule):
+        self.capsule = capsule
+
+    def __dlpack__(self, **options):
+        return self.capsule
+
+    def __dlpack_device__(self):
+        return (1, 0)
+
+
+def versioned_capsule(major):
+    """A "dltensor_versioned" capsule whose structure claims the given major version, and nothing else."""
+    header = (ctypes.c_uint32 * 2)(major, 0)
+    new_capsule = ctypes.pythonapi.PyCapsule_New
+    new_capsule.restype = ctypes.py_object
+    new_capsule.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_void_p]
+    return new_capsule(ctypes.addressof(header), b"dltensor_versioned", None), header
+
+
+def test_a_later_major_version_is_refused_and_left_to_its_producer():
+    capsule, header = versioned_capsule(2)
+    with raises_exactly(TypeError, "DLPack version 2 is not supported: only 1.x and 0.x are"):
+        Graph(Producer(capsule))
+    assert b"dltensor_versioned" in repr(capsule).encode()  # not marked as used
+
+
+def test_anything_but_an_unused_capsule_is_refused():
+    used = np.zeros((2, 2), np.int32).__dlpack__()
+    Graph(Producer(used))  # consumes it
+    for returned in (object(), used):
+        with raises_exactly(TypeError, "__dlpack__() did not return an unused DLPack capsule"):
+            Graph(Producer(returned))
