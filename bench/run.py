@@ -232,9 +232,12 @@ def run_sparse_size(n, smallest, repetitions, history, results):
             else:
                 check_search(results, library, case, result, reference)
             del result
-    for workload, (name, function) in SPARSE_FLOORS.items():
-        entry, _ = timed_entry(function, SparseSubject(csr), workload, name, dict(base, floor=True), repetitions)
-        results["timings"].append(entry)
+        if library == "quenlith":
+            # Right after quenlith, so that the other work on the machine weighs on both alike.
+            for workload, (name, function) in SPARSE_FLOORS.items():
+                floor = SparseSubject(csr)
+                entry, _ = timed_entry(function, floor, workload, name, dict(base, floor=True), repetitions)
+                results["timings"].append(entry)
     set_ratios(results["timings"][first:])
     del csr, subject
     results["memory"].append(
