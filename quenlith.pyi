@@ -5,6 +5,22 @@ import typing
 
 __version__: str
 
+# What Graph(matrix) needs of a sparse matrix (scipy.sparse arrays and matrices
+# of every format) and of a DLPack tensor (torch, jax, ...): protocols, so that
+# no stub of scipy or of a tensor library is needed.
+@typing.type_check_only
+class _SparseMatrix(typing.Protocol):
+    @property
+    def format(self) -> str: ...
+    @property
+    def shape(self) -> tuple[int, int]: ...
+    def tocsr(self) -> typing.Any: ...
+
+@typing.type_check_only
+class _DLPackTensor(typing.Protocol):
+    def __dlpack__(self) -> typing.Any: ...
+    def __dlpack_device__(self) -> tuple[int, int]: ...
+
 class Graph:
     @typing.overload
     def __init__(self) -> None: ...
@@ -14,6 +30,9 @@ class Graph:
     # one-dimensional ones, which the module reads in place.
     @typing.overload
     def __init__(self, matrix: collections.abc.Buffer | collections.abc.Sequence[collections.abc.Buffer]) -> None: ...
+    # And sparse matrices and DLPack tensors, also read without a dense copy.
+    @typing.overload
+    def __init__(self, matrix: _SparseMatrix | _DLPackTensor) -> None: ...
     # The module renders filename as str but also takes bytes and bytearray.
     @typing.overload
     def __init__(self, filename: str | bytes | bytearray) -> None: ...

@@ -13,11 +13,11 @@ DENSITIES = (0.01, 0.10, 0.50)
 @dataclass(frozen=True)
 class Case:
     n: int
-    density: float
+    density: float | None  # None for a sparse graph, which has ARCS_PER_NODE arcs a node
 
     @property
     def label(self):
-        return f"n={self.n} {self.density:.0%}"
+        return f"n={self.n}" if self.density is None else f"n={self.n} {self.density:.0%}"
 
 
 def matrix_array(case):
@@ -40,3 +40,24 @@ def write_matrix_file(array, path):
     with open(path, "wb") as file:
         file.write(f"{n}\n".encode())
         file.write(rows.reshape(-1)[:-1])  # no line end after the last row
+
+
+# The sparse workload: random directed graphs of n nodes and ARCS_PER_NODE arcs a node.
+SPARSE_SIZES = (10**5, 10**6, 10**7)
+QUICK_SPARSE_SIZES = (10**4, 10**5)
+ARCS_PER_NODE = 10
+
+
+def sparse_csr(n):
+    """The case's scipy CSR array: each row's ARCS_PER_NODE targets drawn at random (a repeat is summed into
+    one arc), weights 1 to 9 (a sum of repeats may reach 18), int32 indices and weights, canonical form."""
+    import scipy.sparse
+
+    rng = numpy.random.default_rng([SEED, n, ARCS_PER_NODE])
+    stored = n * ARCS_PER_NODE
+    indptr = numpy.arange(0, stored + 1, ARCS_PER_NODE, dtype=numpy.int64 if stored >= 2**31 else numpy.int32)
+    indices = rng.integers(0, n, stored, dtype=numpy.int32)
+    weights = rng.integers(1, 10, stored, dtype=numpy.int32)
+    matrix = scipy.sparse.csr_array((weights, indices, indptr), shape=(n, n))
+    matrix.sum_duplicates()
+    return matrix

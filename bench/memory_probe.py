@@ -8,7 +8,7 @@ import re
 import sys
 
 import quenlith
-from bench.inputs import Case, matrix_array
+from bench.inputs import Case, matrix_array, sparse_csr
 
 # The call probed -> its input, made from the case and the matrix file before the measure starts.
 INPUTS = {
@@ -16,6 +16,7 @@ INPUTS = {
     "Graph(m)": lambda case, path: matrix_array(case).tolist(),
     "Graph(a)": lambda case, path: matrix_array(case),
 }
+SPARSE_INPUTS = {"Graph(S)": lambda case, path: sparse_csr(case.n)}
 
 
 def _high_water_bytes():
@@ -44,7 +45,7 @@ def measure(build):
 
 def main(argv):
     call, n, density, path = argv
-    source = INPUTS[call](Case(int(n), float(density)), path)
+    source = (INPUTS | SPARSE_INPUTS)[call](Case(int(n), None if density == "None" else float(density)), path)
     json.dump({"peak_bytes": measure(lambda: quenlith.Graph(source))}, sys.stdout)
 
 

@@ -25,6 +25,22 @@ def _style(library, libraries):
     return {"color": color, "marker": marker}
 
 
+def _panel(ax, points, results, tick_labels, title):
+    """One panel: each library's times against n on log scales."""
+    for library in dict.fromkeys(t["library"] for t in points):
+        line = [(t["n"], t["median_s"]) for t in points if t["library"] == library]
+        ax.plot(*zip(*line), **_style(library, results["config"]["libraries"]), label=library)
+    ax.set_xscale("log")
+    ax.set_yscale("log")
+    ax.set_xticks(results["config"]["sizes"], tick_labels)
+    ax.minorticks_off()
+    ax.grid(True, which="major", alpha=0.3)
+    ax.set_title(title)
+    ax.set_xlabel("n (nodes)")
+    ax.set_ylabel("median time (s)")
+    ax.legend(fontsize="small")
+
+
 def draw(results, path):
     timings = [t for t in results["timings"] if t["median_s"] is not None]
     workloads = list(dict.fromkeys(t["workload"] for t in results["timings"]))
@@ -37,19 +53,24 @@ def draw(results, path):
         for column, density in enumerate(densities):
             ax = axes[row][column]
             points = [t for t in timings if t["workload"] == workload and t["density"] == density]
-            for library in dict.fromkeys(t["library"] for t in points):
-                line = [(t["n"], t["median_s"]) for t in points if t["library"] == library]
-                ax.plot(*zip(*line), **_style(library, results["config"]["libraries"]), label=library)
-            ax.set_xscale("log")
-            ax.set_yscale("log")
-            ax.set_xticks(sizes, [str(n) for n in sizes])
-            ax.minorticks_off()
-            ax.grid(True, which="major", alpha=0.3)
-            ax.set_title(f"{workload}, {density:.0%} arcs")
-            ax.set_xlabel("n (nodes)")
-            ax.set_ylabel("median time (s)")
-            ax.legend(fontsize="small")
+            _panel(ax, points, results, [str(n) for n in sizes], f"{workload}, {density:.0%} arcs")
     figure.suptitle(f"quenlith and peers, {results['machine']['cpu']}, {results['machine']['cores']} cores")
     figure.tight_layout(rect=(0, 0, 1, 0.98))  # room for the title above the top panels
+    figure.savefig(path, dpi=90)
+    plt.close(figure)
+
+
+def draw_sparse(results, path):
+    """One panel per sparse workload: time against n, one line per library and a dashed one for the floor."""
+    timings = [t for t in results["timings"] if t["median_s"] is not None]
+    workloads = list(dict.fromkeys(t["workload"] for t in results["timings"]))
+    sizes = results["config"]["sizes"]
+    figure, axes = plt.subplots(1, len(workloads), figsize=(5.2 * len(workloads), 4), squeeze=False)
+    for ax, workload in zip(axes[0], workloads):
+        points = [t for t in timings if t["workload"] == workload]
+        title = f"{workload}, {results['config']['arcs_per_node']} arcs a node"
+        _panel(ax, points, results, [f"{n:.0e}" for n in sizes], title)
+    figure.suptitle(f"quenlith and peers on sparse graphs, {results['machine']['cpu']}")
+    figure.tight_layout(rect=(0, 0, 1, 0.95))
     figure.savefig(path, dpi=90)
     plt.close(figure)

@@ -4,7 +4,15 @@
 import operator
 import re
 
-UNITS = {"array": "ns/cell", "construct": "ns/cell", "bfs": "ns/arc", "load": "MB/s", "save": "MB/s"}
+UNITS = {
+    "array": "ns/cell",
+    "construct": "ns/cell",
+    "bfs": "ns/arc",
+    "load": "MB/s",
+    "save": "MB/s",
+    "sparse build": "ns/arc",
+    "sparse bfs": "ns/arc",
+}
 # What each workload's row of the summary is called.
 CALLS = {
     "construct": "`Graph(list of lists)`",
@@ -14,6 +22,7 @@ CALLS = {
     "save": "`save_to_file`",
 }
 BEGIN, END = "<!-- figures: written by bench/run.py -->", "<!-- end of figures -->"
+SPARSE_MARKERS = ("<!-- sparse figures: written by bench/run.py -->", "<!-- end of sparse figures -->")
 # Peak growth allowed to a construction: this many times the record, plus a few megabytes.
 PEAK_PER_RECORD, PEAK_SLACK_BYTES = 1.5, 8_000_000
 RELATIONS = {"at least": operator.ge, "at most": operator.le, "above": operator.gt}
@@ -24,7 +33,7 @@ def throughput(workload, t):
     seconds = t["median_s"]
     if UNITS[workload] == "ns/cell":
         return seconds / t["n"] ** 2 * 1e9
-    if workload == "bfs":
+    if UNITS[workload] == "ns/arc":
         return seconds / max(t["arcs"], 1) * 1e9
     return t["file_bytes"] / seconds / 1e6
 
@@ -192,17 +201,24 @@ def _goals(results):
     ]
 
 
-def render(results):
-    """The figures section of bench/README.md: the run's set-up, every table, and the goals."""
+def _setting(results):
+    """The lines that say where and when a run was made."""
     machine = results["machine"]
     config = results["config"]
     versions = ", ".join(f"{name} {version}" for name, version in machine["versions"].items())
-    lines = [
+    return [
         f"Run of {machine['date']} on {machine['cpu']}, {machine['cores']} cores, {machine['memory_gib']} GiB,"
         f" Python {machine['python']}, {machine['system']}; {versions}.",
         "",
         f"Load average {machine['load_average']} at the start; the run took {config['elapsed_s'] / 60:.1f} minutes.",
         "",
+    ]
+
+
+def render(results):
+    """The figures section of bench/README.md: the run's set-up, every table, and the goals."""
+    config = results["config"]
+    lines = _setting(results) + [
         f"Median of {config['repetitions']} runs; seed {config['seed']}; weights 1 to 9."
         " Each cell: median time, throughput, and for a peer its time ÷ quenlith's (above 1: quenlith is faster);"
         " for a floor, quenlith's time ÷ the floor's.",
@@ -248,9 +264,125 @@ def render_summary(results):
     return "\n".join(lines) + "\n"
 
 
-def update_readme(path, figures):
+def update_readme(path, figures, markers=(BEGIN, END)):
+    begin, end = markers
     text = path.read_text()
-    if BEGIN not in text or END not in text:
-        raise ValueError(f"{path} lacks the figure markers {BEGIN!r} and {END!r}")
-    block = f"{BEGIN}\n{figures}{END}"
-    path.write_text(re.sub(re.escape(BEGIN) + r".*?" + re.escape(END), lambda _: block, text, flags=re.S))
+    if begin not in text or end not in text:
+        raise ValueError(f"{path} lacks the figure markers {begin!r} and {end!r}")
+    block = f"{begin}\n{figures}{end}"
+    path.write_text(re.sub(re.escape(begin) + r".*?" + re.escape(end), lambda _: block, text, flags=re.S))
+
+
+# The sparse workload's goals, at this n: Graph(S) faster than every peer's build and
+# within this multiple of the floor, its search faster than scipy's, and its peak at
+# most this many times the record plus this many bytes.
+SPARSE_GOAL_N = 10**6
+SPARSE_FLOOR_RATIO = 2.5
+SPARSE_PEAK_PER_RECORD, SPARSE_PEAK_SLACK_BYTES = 1.1, 16_000_000
+
+
+def _sparse_goals(results):
+    n = SPARSE_GOAL_N if SPARSE_GOAL_N in results["config"]["sizes"] else max(results["config"]["sizes"])
+    where = f"n={n}"
+    peers = [
+        (t["ratio_to_quenlith"], f"{where}, {t['library']}")
+        for t in _on_case(results, "sparse build", n, None)
+        if "ratio_to_quenlith" in t
+    ]
+    peaks = [
+        (
+            m["peak_bytes"]["Graph(S)"] / (SPARSE_PEAK_PER_RECORD * m["record_bytes"] + SPARSE_PEAK_SLACK_BYTES),
+            f"n={m['n']}",
+        )
+        for m in results["memory"]
+    ]
+    return [
+        "### goals",
+        "",
+        _row(["figure", "where", "value", "goal", "met"]),
+        _row(["---", "---", "---:", "---", "---"]),
+        _goal("a peer's build time ÷ Graph(S) time, lowest", min(peers, default=None), "above", 1),
+        _goal(
+            "Graph(S) time ÷ floor",
+            _at(_floor(results, "sparse build", n, None), "quenlith_to_floor", where),
+            "at most",
+            SPARSE_FLOOR_RATIO,
+        ),
+        _goal(
+            "scipy bfs time ÷ bfs(0) time",
+            _at(_timing(results, "sparse bfs", "scipy", n, None), "ratio_to_quenlith", where),
+            "above",
+            1,
+        ),
+        _goal(
+            f"Graph(S) peak ÷ ({SPARSE_PEAK_PER_RECORD} × record + {_megabytes(SPARSE_PEAK_SLACK_BYTES)}), highest",
+            max(peaks, default=None),
+            "at most",
+            1,
+        ),
+    ]
+
+
+def _sparse_table(results, workload):
+    timings = [t for t in results["timings"] if t["workload"] == workload]
+    libraries = list(dict.fromkeys(t["library"] for t in timings))
+    lines = [f"### {workload}", "", _row(["n", "arcs", *libraries]), _row(["---:"] * 2 + ["---"] * len(libraries))]
+    for n in dict.fromkeys(t["n"] for t in timings):
+        by_library = {t["library"]: t for t in timings if t["n"] == n}
+        cells = [_cell(by_library[library]) if library in by_library else "" for library in libraries]
+        lines.append(_row([str(n), f"{by_library['quenlith']['arcs']:,}", *cells]))
+    return lines
+
+
+def _sparse_memory_table(results):
+    lines = [
+        "### memory of Graph(S) (peak growth of a child process's resident set)",
+        "",
+        _row(["n", "arcs", "record arrays", "Graph(S)", "÷ record"]),
+        _row(["---:"] * 5),
+    ]
+    for m in results["memory"]:
+        peak = m["peak_bytes"]["Graph(S)"]
+        lines.append(
+            _row(
+                [
+                    str(m["n"]),
+                    f"{m['arcs']:,}",
+                    _megabytes(m["record_bytes"]),
+                    _megabytes(peak),
+                    f"{peak / m['record_bytes']:.2f}",
+                ]
+            )
+        )
+    return lines
+
+
+def render_sparse(results):
+    """The sparse figures section of bench/README.md."""
+    config = results["config"]
+    lines = _setting(results) + [
+        f"Median of {config['repetitions']} runs ({config['largest_repetitions']} at the largest n); seed"
+        f" {config['seed']}; {config['arcs_per_node']} arcs drawn a node, weights 1 to 9. Each cell: median time,"
+        " time per arc, and for a peer its time ÷ quenlith's (above 1: quenlith is faster); for the floor,"
+        " quenlith's time ÷ the floor's.",
+        "",
+    ]
+    lines += _sparse_goals(results) + [""]
+    for workload in SPARSE_CALLS:
+        lines += _sparse_table(results, workload) + [""]
+    lines += _sparse_memory_table(results)
+    if results["problems"]:
+        lines += ["", "Problems seen during the run:", ""] + [f"- {p}" for p in results["problems"]]
+    return "\n".join(lines) + "\n"
+
+
+SPARSE_CALLS = {"sparse build": "`Graph(S)`", "sparse bfs": "`bfs(0)` with both lists"}
+
+
+def render_sparse_summary(results):
+    """The README's table for sparse graphs: quenlith at each n, against its fastest peer and the floor."""
+    sizes = results["config"]["sizes"]
+    lines = [_row(["scipy CSR, 10 arcs a node", *(f"n = {n:,}" for n in sizes)]), _row(["---"] * (1 + len(sizes)))]
+    for workload, call in SPARSE_CALLS.items():
+        lines.append(_row([call, *(_summary_cell(results, workload, n, None) for n in sizes)]))
+    return "\n".join(lines) + "\n"

@@ -16,10 +16,24 @@ from pathlib import Path
 import numpy
 
 from bench import inputs, machine, memory_probe, plot, report
-from bench.workloads import FLOORS, LIBRARIES, USES_GRAPH, WORKLOADS, Subject
+from bench.workloads import (
+    FLOORS,
+    LIBRARIES,
+    SEARCHES_THE_CSR,
+    SMALLEST_ONLY,
+    SPARSE_FLOORS,
+    SPARSE_LIBRARIES,
+    SPARSE_WORKLOADS,
+    USES_GRAPH,
+    WORKLOADS,
+    SparseSubject,
+    Subject,
+)
 
 BENCH_DIR = Path(__file__).resolve().parent
 REPETITIONS, QUICK_REPETITIONS = 5, 3
+# The sparse graphs are large: 3 runs each, and one at the largest size, whose build alone takes seconds.
+SPARSE_REPETITIONS, LARGEST_SPARSE_REPETITIONS = 3, 1
 # A peer whose single run is predicted to take longer is not run at that size.
 CAP_SECONDS = 60
 SKIPPED = "skipped (too slow)"
@@ -44,8 +58,9 @@ def time_runs(function, subject, repetitions):
 class History:
     """Each library's last time per workload and density, to predict the next size's run."""
 
-    def __init__(self, cap_seconds):
+    def __init__(self, cap_seconds, growth_exponent=2):
         self.cap_seconds = cap_seconds
+        self.growth_exponent = growth_exponent  # time grows with n to this power
         self.last = {}
 
     def record(self, workload, library, case, seconds):
@@ -55,8 +70,8 @@ class History:
         if library == "quenlith" or (workload, library, case.density) not in self.last:
             return False
         n, seconds = self.last[workload, library, case.density]
-        # Cells and arcs both grow with n squared at a fixed density.
-        return seconds * (case.n / n) ** 2 > self.cap_seconds
+        # Cells and arcs both grow with n squared at a fixed density, arcs with n at a fixed degree.
+        return seconds * (case.n / n) ** self.growth_exponent > self.cap_seconds
 
 
 def search_problem(library, case, result, reference):
@@ -86,6 +101,19 @@ def timed_entry(function, subject, workload, library, base, repetitions):
     return entry, result
 
 
+def skip(results, base, workload, library):
+    results["timings"].append(dict(base, workload=workload, library=library, median_s=None, status=SKIPPED))
+    _show(results["timings"][-1], SKIPPED)
+
+
+def check_search(results, library, case, result, reference):
+    """Notes a search result that disagrees with the first one of the case, quenlith's."""
+    reference.setdefault("distances", result[0])
+    problem = search_problem(library, case, result, reference["distances"])
+    if problem:
+        results["problems"].append(problem)
+
+
 def time_library(library, subject, case, base, repetitions, history, results, reference):
     """Runs one library's workloads on one case, in order: construct comes before the workloads that use its graph."""
     no_graph = False
@@ -94,8 +122,7 @@ def time_library(library, subject, case, base, repetitions, history, results, re
             continue
         if (no_graph and workload in USES_GRAPH) or history.too_slow(workload, library, case):
             no_graph |= workload == "construct"
-            results["timings"].append(dict(base, workload=workload, library=library, median_s=None, status=SKIPPED))
-            _show(results["timings"][-1], SKIPPED)
+            skip(results, base, workload, library)
             continue
         entry, result = timed_entry(functions[library], subject, workload, library, base, repetitions)
         results["timings"].append(entry)
@@ -103,10 +130,7 @@ def time_library(library, subject, case, base, repetitions, history, results, re
         if workload == "construct":
             subject.graph = result
         elif workload == "bfs":
-            reference.setdefault("distances", result[0])
-            problem = search_problem(library, case, result, reference["distances"])
-            if problem:
-                results["problems"].append(problem)
+            check_search(results, library, case, result, reference)
         elif library == "quenlith" and workload in ("array", "save"):
             # The graph built from the array, like the one built from the lists, saves the file loaded.
             if workload == "array":
@@ -118,25 +142,44 @@ def time_library(library, subject, case, base, repetitions, history, results, re
         del result  # a peer's graph can take gigabytes: free it before the next workload runs
 
 
-def probe_memory(case, path, arcs):
-    def peak(call):
-        output = subprocess.run(
-            [sys.executable, "-m", "bench.memory_probe", call, str(case.n), str(case.density), str(path)],
-            cwd=BENCH_DIR.parent,
-            check=True,
-            capture_output=True,
-            text=True,
-        ).stdout
-        return json.loads(output)["peak_bytes"]
+def peak_growth(call, case, path):
+    """The peak growth of a child process's resident set while it makes the call on the case's input."""
+    output = subprocess.run(
+        [sys.executable, "-m", "bench.memory_probe", call, str(case.n), str(case.density), str(path)],
+        cwd=BENCH_DIR.parent,
+        check=True,
+        capture_output=True,
+        text=True,
+    ).stdout
+    return json.loads(output)["peak_bytes"]
 
+
+def record_bytes(n, arcs):
+    """The final record's arrays: both heads, the four arc arrays and both degree arrays."""
+    return 4 * (2 * (n + 1) + 4 * arcs + 2 * n)
+
+
+def probe_memory(case, path, arcs):
     return {
         "n": case.n,
         "density": case.density,
         "arcs": arcs,
-        "record_bytes": 4 * (2 * (case.n + 1) + 4 * arcs + 2 * case.n),
+        "record_bytes": record_bytes(case.n, arcs),
         "dense_bytes": 4 * case.n * case.n,
-        "peak_bytes": {call: peak(call) for call in memory_probe.INPUTS},
+        "peak_bytes": {call: peak_growth(call, case, path) for call in memory_probe.INPUTS},
     }
+
+
+def set_ratios(timings):
+    """Each peer's time as a multiple of quenlith's, and quenlith's as a multiple of each floor's, on one case."""
+    quenlith_times = {t["workload"]: t["median_s"] for t in timings if t["library"] == "quenlith"}
+    for t in timings:
+        if t["median_s"] is None or t["library"] == "quenlith" or t["workload"] not in quenlith_times:
+            continue
+        if t.get("floor"):
+            t["quenlith_to_floor"] = quenlith_times[t["workload"]] / t["median_s"]
+        else:
+            t["ratio_to_quenlith"] = t["median_s"] / quenlith_times[t["workload"]]
 
 
 def run_case(case, scratch, repetitions, history, results):
@@ -156,28 +199,113 @@ def run_case(case, scratch, repetitions, history, results):
     for workload, (name, function) in FLOORS.items():
         entry, _ = timed_entry(function, subject, workload, name, dict(base, floor=True), repetitions)
         results["timings"].append(entry)
-    quenlith_times = {t["workload"]: t["median_s"] for t in results["timings"][first:] if t["library"] == "quenlith"}
-    for t in results["timings"][first:]:
-        if t["median_s"] is None or t["library"] == "quenlith":
-            continue
-        if t.get("floor"):
-            t["quenlith_to_floor"] = quenlith_times[t["workload"]] / t["median_s"]
-        else:
-            t["ratio_to_quenlith"] = t["median_s"] / quenlith_times[t["workload"]]
+    set_ratios(results["timings"][first:])
     del subject, matrix, array
     results["memory"].append(probe_memory(case, path, arcs))
     path.unlink()
+
+
+def run_sparse_size(n, smallest, repetitions, history, results):
+    """Every library's sparse build and search on the random graph of n nodes, the floor, and quenlith's peak."""
+    case = inputs.Case(n, None)
+    csr = inputs.sparse_csr(n)
+    base = {"n": n, "density": None, "arcs": int(csr.nnz)}
+    reference = {}
+    first = len(results["timings"])
+    for library in SPARSE_LIBRARIES:
+        subject = SparseSubject(csr, graph=csr if library in SEARCHES_THE_CSR else None)
+        for workload, functions in SPARSE_WORKLOADS.items():
+            if library not in functions:
+                continue
+            if (
+                (library in SMALLEST_ONLY and n != smallest)
+                or history.too_slow(workload, library, case)
+                or (workload == "sparse bfs" and subject.graph is None)
+            ):
+                skip(results, base, workload, library)
+                continue
+            entry, result = timed_entry(functions[library], subject, workload, library, base, repetitions)
+            results["timings"].append(entry)
+            history.record(workload, library, case, entry["median_s"])
+            if workload == "sparse build":
+                subject.graph = result
+            else:
+                check_search(results, library, case, result, reference)
+            del result
+        if library == "quenlith":
+            # Right after quenlith, so that the other work on the machine weighs on both alike.
+            for workload, (name, function) in SPARSE_FLOORS.items():
+                floor = SparseSubject(csr)
+                entry, _ = timed_entry(function, floor, workload, name, dict(base, floor=True), repetitions)
+                results["timings"].append(entry)
+    set_ratios(results["timings"][first:])
+    del csr, subject
+    results["memory"].append(
+        {
+            "n": n,
+            "arcs": base["arcs"],
+            "record_bytes": record_bytes(n, base["arcs"]),
+            "peak_bytes": {call: peak_growth(call, case, "-") for call in memory_probe.SPARSE_INPUTS},
+        }
+    )
+
+
+def run_sparse(quick, output):
+    """The sparse workload alone: writes results-sparse.json and .png, and its figures."""
+    sizes = inputs.QUICK_SPARSE_SIZES if quick else inputs.SPARSE_SIZES
+    results = {
+        "machine": machine.describe(SPARSE_LIBRARIES),
+        "config": {
+            "libraries": SPARSE_LIBRARIES,
+            "seed": inputs.SEED,
+            "sizes": list(sizes),
+            "arcs_per_node": inputs.ARCS_PER_NODE,
+            "repetitions": SPARSE_REPETITIONS,
+            "largest_repetitions": LARGEST_SPARSE_REPETITIONS,
+            "cap_seconds": CAP_SECONDS,
+        },
+        "timings": [],
+        "memory": [],
+        "problems": [],
+    }
+    started = time.perf_counter()
+    history = History(CAP_SECONDS, growth_exponent=1)
+    for n in sizes:
+        repetitions = LARGEST_SPARSE_REPETITIONS if n == max(sizes) and not quick else SPARSE_REPETITIONS
+        run_sparse_size(n, min(sizes), repetitions, history, results)
+    results["config"]["elapsed_s"] = round(time.perf_counter() - started, 1)
+    (output / "results-sparse.json").write_text(json.dumps(results, indent=1) + "\n")
+    plot.draw_sparse(results, output / "results-sparse.png")
+    figures = report.render_sparse(results)
+    summary = report.render_sparse_summary(results)
+    print(figures)
+    print(summary)
+    print(f"Wrote {output / 'results-sparse.json'} and {output / 'results-sparse.png'}")
+    if not quick:
+        report.update_readme(
+            BENCH_DIR / "README.md",
+            f"{figures}\n![Median time against n, sparse graphs](results-sparse.png)\n",
+            report.SPARSE_MARKERS,
+        )
+        report.update_readme(BENCH_DIR.parent / "README.md", summary, report.SPARSE_MARKERS)
 
 
 def main():
     parser = argparse.ArgumentParser(description="Times quenlith against other Python graph libraries.")
     parser.add_argument("--quick", action="store_true", help="small sizes and 3 runs, results in a temporary folder")
     parser.add_argument("--output", type=Path, help="folder for results.json and results.png")
+    parser.add_argument(
+        "--only", choices=("dense", "sparse"), help="run only the dense matrices or only the sparse graphs"
+    )
     args = parser.parse_args()
     sizes = inputs.QUICK_SIZES if args.quick else inputs.SIZES
     repetitions = QUICK_REPETITIONS if args.quick else REPETITIONS
     output = args.output or (Path(tempfile.gettempdir()) / "quenlith-bench-quick" if args.quick else BENCH_DIR)
     output.mkdir(parents=True, exist_ok=True)
+    if args.only != "dense":
+        run_sparse(args.quick, output)
+    if args.only == "sparse":
+        return
     results = {
         "machine": machine.describe(LIBRARIES),
         "config": {

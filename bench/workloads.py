@@ -5,6 +5,7 @@ import mmap
 from dataclasses import dataclass
 
 import igraph
+import networkit
 import networkx
 import numpy
 import rustworkx
@@ -120,6 +121,76 @@ def bfs_networkx(s):
     return _lists_from_search_arcs(s.graph.number_of_nodes(), networkx.bfs_edges(s.graph, START))
 
 
+@dataclass
+class SparseSubject:
+    """What one library's sparse workloads receive for one size."""
+
+    csr: object  # the graph as a canonical scipy CSR array, int32 weights
+    graph: object = None  # this library's graph, from its sparse build workload
+
+    def arcs(self):
+        """Sources, targets and weights of the arcs, as numpy arrays."""
+        n = self.csr.shape[0]
+        return (
+            numpy.repeat(numpy.arange(n, dtype=numpy.int32), numpy.diff(self.csr.indptr)),
+            self.csr.indices,
+            self.csr.data,
+        )
+
+
+def sparse_quenlith(s):
+    return quenlith.Graph(s.csr)
+
+
+def sparse_igraph(s):
+    sources, targets, weights = s.arcs()
+    graph = igraph.Graph(n=s.csr.shape[0], edges=numpy.column_stack((sources, targets)), directed=True)
+    graph.es["weight"] = weights
+    return graph
+
+
+def sparse_networkit(s):
+    sources, targets, weights = s.arcs()
+    coo = (weights.astype(numpy.float64), (sources.astype(numpy.uint64), targets.astype(numpy.uint64)))
+    return networkit.GraphFromCoo(coo, n=s.csr.shape[0], directed=True, weighted=True)
+
+
+def sparse_rustworkx(s):
+    graph = rustworkx.PyDiGraph()
+    graph.add_nodes_from(range(s.csr.shape[0]))
+    graph.extend_from_weighted_edge_list(list(zip(*(a.tolist() for a in s.arcs()))))
+    return graph
+
+
+def sparse_networkx(s):
+    return networkx.from_scipy_sparse_array(s.csr, create_using=networkx.DiGraph)
+
+
+def bfs_networkit(s):
+    search = networkit.distance.BFS(s.graph, START, True)
+    search.run()
+    n = s.graph.numberOfNodes()
+    distances = [int(d) if d < n else UNREACHED for d in search.getDistances()]  # unreached: the largest double
+    parents = [(predecessors or [-1])[0] for predecessors in map(search.getPredecessors, range(n))]
+    return distances, parents
+
+
+def sparse_floor(s):
+    """What any build from the CSR must do: read its three arrays once and write the record's arc arrays
+    (targets and weights, by source and by target) once, into fresh pages."""
+    arcs = s.csr.nnz
+    head = mmap.mmap(-1, 4 * (s.csr.shape[0] + 1), flags=mmap.MAP_PRIVATE)
+    numpy.frombuffer(head, numpy.int32)[:] = s.csr.indptr
+    arrays = [mmap.mmap(-1, max(4 * arcs, 4), flags=mmap.MAP_PRIVATE) for _ in range(4)]
+    views = [numpy.frombuffer(array, numpy.int32)[:arcs] for array in arrays]
+    numpy.copyto(views[0], s.csr.indices)
+    numpy.copyto(views[1], s.csr.data)
+    views[2].fill(1)
+    views[3].fill(1)
+    del views
+    return [head, *arrays]
+
+
 def load_quenlith(s):
     return quenlith.Graph(s.path)
 
@@ -203,3 +274,28 @@ FLOORS = {
     "array": ("numpy pass", array_floor),
     "load": ("limit", load_limit),
 }
+
+# The sparse workload, as WORKLOADS: every library builds its graph from the same
+# CSR array, then searches it; scipy searches the CSR array itself, so it has
+# nothing to build. networkx runs at the smallest size only.
+SPARSE_WORKLOADS = {
+    "sparse build": {
+        "quenlith": sparse_quenlith,
+        "igraph": sparse_igraph,
+        "networkit": sparse_networkit,
+        "rustworkx": sparse_rustworkx,
+        "networkx": sparse_networkx,
+    },
+    "sparse bfs": {
+        "quenlith": bfs_quenlith,
+        "igraph": bfs_igraph,
+        "networkit": bfs_networkit,
+        "rustworkx": bfs_rustworkx,
+        "scipy": bfs_scipy,
+        "networkx": bfs_networkx,
+    },
+}
+SPARSE_LIBRARIES = list(SPARSE_WORKLOADS["sparse bfs"])
+SEARCHES_THE_CSR = ("scipy",)
+SPARSE_FLOORS = {"sparse build": ("floor", sparse_floor)}
+SMALLEST_ONLY = ("networkx",)

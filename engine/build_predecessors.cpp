@@ -9,6 +9,7 @@
 #include "kernels/row_group_tiles.h"
 #include "page_prefault.h"
 #include "predecessor_bands.h"
+#include "prefetch.h"
 
 #include <algorithm>
 #include <array>
@@ -67,11 +68,20 @@ struct Placement {
     std::int32_t* weights;            // WeightsPred
 };
 
-// Every arc straight to its slot, in the successor index's order.
+// Every arc straight to its slot, in the successor index's order. The slots
+// of the arcs a few places on are requested early: where targets come in no
+// order, each slot is a miss.
 void place_in_one_sweep(const Placement& p) {
+    const std::int32_t arcs = p.row_start[p.num_nodes];
+    const std::int32_t ahead = static_cast<std::int32_t>(kPrefetchArcs);
     std::int32_t k = 0;
     for (std::size_t i = 0; i < p.num_nodes; ++i) {
         for (const std::int32_t block_end = p.row_start[i + 1]; k < block_end; ++k) {
+            if (k < arcs - ahead) {
+                const std::int32_t later = p.slot_end[p.targets[k + ahead]] - 1;
+                prefetch_to_write(p.sources + later);
+                prefetch_to_write(p.weights + later);
+            }
             const std::int32_t slot = --p.slot_end[p.targets[k]];
             p.sources[slot] = static_cast<std::int32_t>(i);
             p.weights[slot] = p.arc_weights[k];
@@ -85,8 +95,8 @@ IndexList band_ends(const Placement& p, const Bands& bands) {
     const std::size_t band_count = bands.first_target.size() - 1;
     IndexList ends(band_count);
     for (std::size_t b = 0; b < band_count; ++b) {
-        ends[b] = p.slot_end[static_cast<std::size_t>(bands.first_target[b + 1]) - 1] +
-                  static_cast<std::int32_t>(p.room);
+        ends[b] =
+            p.slot_end[static_cast<std::size_t>(bands.first_target[b + 1]) - 1] + static_cast<std::int32_t>(p.room);
     }
     return ends;
 }
@@ -100,10 +110,14 @@ IndexList place_into_bands(const Placement& p, const Bands& bands) {
     const std::int32_t* const band_of = bands.band_of.data();
     const std::int32_t* const first_target = bands.first_target.data();
     const BandKeys keys = bands.keys;
+    const std::int32_t arcs = p.row_start[p.num_nodes];
+    const std::int32_t ahead = static_cast<std::int32_t>(kPrefetchArcs);
     std::int32_t k = 0;
     for (std::size_t i = 0; i < p.num_nodes; ++i) {
         const auto source = static_cast<std::uint32_t>(i);
         for (const std::int32_t block_end = p.row_start[i + 1]; k < block_end; ++k) {
+            // Targets in no order miss the cache on band_of unless asked for early.
+            if (k < arcs - ahead) prefetch(band_of + p.targets[k + ahead]);
             const std::int32_t t = p.targets[k];
             const std::int32_t b = band_of[t];
             streams.put(static_cast<std::size_t>(b), keys.key(source, static_cast<std::uint32_t>(t - first_target[b])),
@@ -213,17 +227,17 @@ void Graph::build_predecessors(bool targets_increase) {
     WeightsPred.resize(m + room);
     prefault_for_writing(Pred.data(), Pred.size() * sizeof(std::int32_t));
     prefault_for_writing(WeightsPred.data(), WeightsPred.size() * sizeof(std::int32_t));
-    const Placement placement{n,           room,        HeadSucc.data(),   Succ.data(), WeightsSucc.data(),
-                              HeadPred.data(), Pred.data(), WeightsPred.data()};
+    const Placement placement{
+        n, room, HeadSucc.data(), Succ.data(), WeightsSucc.data(), HeadPred.data(), Pred.data(), WeightsPred.data()};
     if (bands.first_target.empty()) {
         place_in_one_sweep(placement);
         return;
     }
     // Row groups pay when an average row has arcs in every band.
     const bool by_row_groups = targets_increase && m >= n * (bands.first_target.size() - 1);
-    place_within_bands(placement, bands,
-                       by_row_groups ? place_into_bands_by_row_groups(placement, bands)
-                                     : place_into_bands(placement, bands));
+    place_within_bands(
+        placement, bands,
+        by_row_groups ? place_into_bands_by_row_groups(placement, bands) : place_into_bands(placement, bands));
     Pred.resize(m);
     WeightsPred.resize(m);
 }

@@ -39,6 +39,17 @@ std::optional<CellType> sized_cell(bool is_signed) {
     return is_signed ? CellType(Cell<Signed>{}) : CellType(Cell<Unsigned>{});
 }
 
+// The integer cell type of that signedness and size in bytes, if there is one.
+inline std::optional<CellType> integer_cell(bool is_signed, Py_ssize_t size) {
+    switch (size) {
+        case 1: return sized_cell<std::int8_t, std::uint8_t>(is_signed);
+        case 2: return sized_cell<std::int16_t, std::uint16_t>(is_signed);
+        case 4: return sized_cell<std::int32_t, std::uint32_t>(is_signed);
+        case 8: return sized_cell<std::int64_t, std::uint64_t>(is_signed);
+        default: return std::nullopt;
+    }
+}
+
 // The cell type of a struct-module format of one native-order integer or
 // bool, such as numpy and memoryview export; nothing for any other format.
 inline std::optional<CellType> integer_cell_type(const Py_buffer& view) {
@@ -53,13 +64,7 @@ inline std::optional<CellType> integer_cell_type(const Py_buffer& view) {
         return view.itemsize == 1 ? std::optional<CellType>(Cell<std::uint8_t, true>{}) : std::nullopt;
     const bool is_signed = std::strchr("bhilqn", format[0]) != nullptr;
     if (!is_signed && std::strchr("BHILQN", format[0]) == nullptr) return std::nullopt;
-    switch (view.itemsize) {
-        case 1: return sized_cell<std::int8_t, std::uint8_t>(is_signed);
-        case 2: return sized_cell<std::int16_t, std::uint16_t>(is_signed);
-        case 4: return sized_cell<std::int32_t, std::uint32_t>(is_signed);
-        case 8: return sized_cell<std::int64_t, std::uint64_t>(is_signed);
-        default: return std::nullopt;
-    }
+    return integer_cell(is_signed, view.itemsize);
 }
 
 // One row of cells: `length` cells of `type`, `step` bytes apart (any sign).

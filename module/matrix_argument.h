@@ -1,7 +1,7 @@
-// The `matrix` argument of Graph(matrix). Two kinds of input are read straight
+// The `matrix` argument of Graph(matrix). Some inputs are read straight
 // into a successor index, skipping pybind11's n x n intermediate copy: an
 // exact list of exact lists of exact ints (int_list_matrix.h), and integer
-// buffers (matrix_buffer.h).
+// buffers, sparse matrices and DLPack tensors (in_place_matrix.h).
 // Every other input, and any cell these paths do not take, goes through
 // pybind11's standard conversion unchanged, so overload selection, the accepted
 // values, the refusals and the rendered signature stay the same.
@@ -14,8 +14,8 @@
 #include <optional>
 
 #include "graph.h"
+#include "in_place_matrix.h"
 #include "int_list_matrix.h"
-#include "matrix_buffer.h"
 
 namespace quenlith_module {
 
@@ -43,7 +43,7 @@ struct type_caster<quenlith_module::MatrixArgument> {
             value.successors.emplace(std::move(*successors));
             return true;
         }
-        switch (quenlith_module::read_buffer_matrix(src.ptr(), value.successors)) {
+        switch (quenlith_module::read_matrix_in_place(src.ptr(), value.successors)) {
             case quenlith_module::BufferMatrix::kRead: return true;
             case quenlith_module::BufferMatrix::kOutOfRange: return false;
             case quenlith_module::BufferMatrix::kNotSquare:

@@ -37,7 +37,7 @@ private:
 inline void prefetch_marked(const char* first, std::size_t first_group, std::uint64_t bits) {
     for (; bits != 0; bits &= bits - 1) {
         const std::size_t group = first_group + static_cast<std::size_t>(std::countr_zero(bits));
-        quenlith::kernels::prefetch(first + group * kGroupBytes);
+        quenlith::prefetch(first + group * kGroupBytes);
     }
 }
 

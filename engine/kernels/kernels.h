@@ -43,7 +43,6 @@ using chosen::count_equal_pointers;
 using chosen::count_word_groups;
 using chosen::fence;
 using chosen::nonzero_words;
-using chosen::prefetch;
 using chosen::stream_line;
 
 }  // namespace quenlith::kernels

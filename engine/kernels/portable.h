@@ -80,8 +80,5 @@ std::size_t count_equal_pointers(T* const* group, const T* value) {
     return equal;
 }
 
-// Asks the memory for the 64-byte group at `at`, ahead of its use.
-inline void prefetch(const char*) {}
-
 }  // namespace portable
 }  // namespace quenlith::kernels

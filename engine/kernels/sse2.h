@@ -115,7 +115,5 @@ std::size_t count_equal_pointers(T* const* group, const T* value) {
     return static_cast<std::size_t>(-(lanes[0] + lanes[1]));
 }
 
-inline void prefetch(const char* at) { _mm_prefetch(at, _MM_HINT_T0); }
-
 }  // namespace quenlith::kernels::sse2
 #endif

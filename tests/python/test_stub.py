@@ -13,12 +13,13 @@ STUB = pathlib.Path(__file__).parents[2] / "quenlith.pyi"
 # stub says so, and only that one widening is allowed.
 WIDENINGS = {"filename: str | bytes | bytearray": "filename: str"}
 
-# The matrix constructor renders one signature but also reads integer buffers;
-# the stub adds that overload, and only that one.
-BUFFER_OVERLOAD = (
+# The matrix constructor renders one signature but also reads integer buffers,
+# sparse matrices and DLPack tensors; the stub adds those overloads, and only those.
+EXTRA_OVERLOADS = [
     "__init__(self: quenlith.Graph, matrix: collections.abc.Buffer | "
-    "collections.abc.Sequence[collections.abc.Buffer]) -> None"
-)
+    "collections.abc.Sequence[collections.abc.Buffer]) -> None",
+    "__init__(self: quenlith.Graph, matrix: _SparseMatrix | _DLPackTensor) -> None",
+]
 
 
 def stub_signatures():
@@ -48,6 +49,7 @@ def runtime_signatures():
 
 def test_stub_declares_exactly_the_rendered_signatures_in_order():
     declared = stub_signatures()
-    assert declared.count(BUFFER_OVERLOAD) == 1
-    declared.remove(BUFFER_OVERLOAD)
+    for overload in EXTRA_OVERLOADS:
+        assert declared.count(overload) == 1
+        declared.remove(overload)
     assert declared == runtime_signatures()

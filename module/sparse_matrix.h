@@ -1,0 +1,267 @@
+// Sparse matrices (scipy.sparse arrays and matrices of every format) read in
+// O(n + stored entries), never in their dense form. The module does not import
+// scipy: a sparse matrix is whatever offers `format`, `shape` and `tocsr`.
+// A CSR matrix is read in place through the buffer protocol; other formats go
+// through their own tocsr(), and a CSR with unsorted or repeated columns
+// through a canonical copy (sum_duplicates), so that each cell is what
+// toarray() would hold.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+#include "buffer_cells.h"
+#include "graph.h"
+#include "matrix_buffer.h"
+#include "prefetch.h"
+
+namespace quenlith_module {
+
+// A float cell, taken as Graph(dense array) takes float32 and longdouble cells
+// (numpy scalars that are not Python floats): through int(), truncated toward
+// zero, refused when not finite or when the truncated value leaves the 32-bit
+// range.
+template <typename Stored>
+struct TruncatedCell {
+    using Value = Stored;
+    static Stored load(const char* at) {
+        Stored value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    static bool fits(Stored value) {
+        const auto wide = static_cast<long double>(value);
+        return std::isfinite(wide) && wide > -2147483649.0L && wide < 2147483648.0L;
+    }
+    static std::int32_t weight(Stored value) { return static_cast<std::int32_t>(value); }
+};
+
+using DataType = std::variant<Cell<std::int8_t>, Cell<std::int16_t>, Cell<std::int32_t>, Cell<std::int64_t>,
+                              Cell<std::uint8_t>, Cell<std::uint16_t>, Cell<std::uint32_t>, Cell<std::uint64_t>,
+                              Cell<std::uint8_t, true>, TruncatedCell<float>, TruncatedCell<long double>>;
+using IndexType = std::variant<Cell<std::int32_t>, Cell<std::int64_t>>;
+
+// The data's cell type; nothing for a type whose dense cells are all refused
+// (float64, which is a Python float, complex and the rest).
+inline std::optional<DataType> data_type(const Py_buffer& view) {
+    if (const std::optional<CellType> cell = integer_cell_type(view)) {
+        return std::visit([](auto type) { return DataType(type); }, *cell);
+    }
+    const char* format = view.format != nullptr ? view.format : "B";
+    if (*format == '@' || *format == '=' || (*format == '<' && std::endian::native == std::endian::little)) ++format;
+    if (std::strcmp(format, "f") == 0 && view.itemsize == sizeof(float)) return TruncatedCell<float>{};
+    if (std::strcmp(format, "g") == 0 && view.itemsize == sizeof(long double)) return TruncatedCell<long double>{};
+    return std::nullopt;
+}
+
+inline std::optional<IndexType> index_type(const Py_buffer& view) {
+    const std::optional<CellType> cell = integer_cell_type(view);
+    if (cell && std::holds_alternative<Cell<std::int32_t>>(*cell)) return Cell<std::int32_t>{};
+    if (cell && std::holds_alternative<Cell<std::int64_t>>(*cell)) return Cell<std::int64_t>{};
+    return std::nullopt;
+}
+
+[[noreturn]] inline void refuse_malformed(const std::string& what) {
+    throw std::invalid_argument("Sparse matrix is malformed: " + what);
+}
+
+// One of a CSR matrix's three arrays, one-dimensional, at its own stride.
+struct Strided {
+    const char* first;
+    Py_ssize_t step;
+    Py_ssize_t length;
+    const char* at(Py_ssize_t k) const { return first + k * step; }
+};
+
+// The array's export, held in `exports`.
+inline const Py_buffer& array_view(pybind11::handle csr, const char* name, BufferExports& exports) {
+    const pybind11::object array = csr.attr(name);
+    const Py_buffer* view = exports.acquire(array.ptr());
+    if (view == nullptr || view->ndim != 1) refuse_malformed(std::string(name) + " is not a one-dimensional buffer");
+    return *view;
+}
+
+inline Strided strided(const Py_buffer& view) {
+    return Strided{static_cast<const char*>(view.buf), view.strides[0], view.shape[0]};
+}
+
+// A CSR matrix's arrays and what a pass over them found.
+struct CsrArrays {
+    std::int64_t rows, columns;
+    Strided indptr, indices, data;
+    IndexType indptr_type, indices_type;
+    DataType data_type;
+};
+
+enum class CsrPass { kFits, kOutOfRange, kUnsorted };
+
+// Walks the rows, checking the structure and that every row's columns rise
+// (so that no cell is stored twice): row(begin, end) is called as each row
+// starts, and cell(k, column, value) for each entry, false to stop there.
+template <typename P, typename I, typename D, typename Row, typename Cell>
+CsrPass walk_rows(const CsrArrays& csr, Row row, Cell cell) {
+    std::int64_t end = P::load(csr.indptr.at(0));
+    if (end < 0) refuse_malformed("indptr starts below 0");
+    for (std::int64_t i = 0; i < csr.rows; ++i) {
+        const std::int64_t begin = end;
+        end = P::load(csr.indptr.at(i + 1));
+        if (end < begin || end > csr.indices.length || end > csr.data.length) {
+            refuse_malformed("indptr does not rise within the stored entries");
+        }
+        row(begin, end);
+        std::int64_t previous = -1;
+        for (std::int64_t k = begin; k < end; ++k) {
+            const std::int64_t column = I::load(csr.indices.at(k));
+            if (column < 0 || column >= csr.columns) refuse_malformed("a column index lies outside the shape");
+            if (column <= previous) return CsrPass::kUnsorted;
+            previous = column;
+            if (!cell(k, column, D::load(csr.data.at(k)))) return CsrPass::kOutOfRange;
+        }
+    }
+    return CsrPass::kFits;
+}
+
+// Checks every entry, even past a value that does not convert; counts the arcs.
+template <typename P, typename I, typename D>
+CsrPass check_rows(const CsrArrays& csr, std::size_t& arcs) {
+    bool fits = true;
+    const CsrPass pass = walk_rows<P, I, D>(
+        csr, [](std::int64_t, std::int64_t) {},
+        [&](std::int64_t, std::int64_t, auto value) {
+            fits &= D::fits(value);
+            arcs += fits && D::weight(value) != 0;
+            return true;
+        });
+    return pass == CsrPass::kFits && !fits ? CsrPass::kOutOfRange : pass;
+}
+
+// Stores the rows while checking them, up to the first fault: for a square
+// matrix whose stored entries are its arcs, the one pass over the arrays. A
+// row with room in the builder's block is written through a run, and the
+// in-degree entries of the columns a few entries on are requested early:
+// columns come in no order.
+template <typename P, typename I, typename D>
+CsrPass add_rows(const CsrArrays& csr, quenlith::SuccessorBuilder& successors) {
+    const std::int64_t stored_end =
+        std::min<std::int64_t>({P::load(csr.indptr.at(csr.rows)), csr.indices.length, csr.data.length});
+    const std::int64_t last = stored_end - static_cast<std::int64_t>(quenlith::kPrefetchArcs);
+    quenlith::SuccessorBuilder::CellRun run = successors.begin_run();
+    const std::int32_t* const in_degrees = run.counted_in_degrees();
+    bool in_run = false;
+    const auto row = [&](std::int64_t begin, std::int64_t end) {
+        if (in_run) successors.end_run(run);
+        successors.begin_row();
+        run = successors.begin_run();
+        in_run = static_cast<std::size_t>(end - begin) <= run.room();
+    };
+    const CsrPass pass = walk_rows<P, I, D>(csr, row, [&](std::int64_t k, std::int64_t column, auto value) {
+        if (in_degrees != nullptr && k < last) {
+            const std::int64_t later = I::load(csr.indices.at(k + quenlith::kPrefetchArcs));
+            if (static_cast<std::uint64_t>(later) < static_cast<std::uint64_t>(csr.columns)) {
+                quenlith::prefetch(in_degrees + later);
+            }
+        }
+        if (!D::fits(value)) return false;
+        if (in_run) {
+            run.put(static_cast<std::int32_t>(column), D::weight(value));
+        } else {
+            successors.add_cell(static_cast<std::int32_t>(column), D::weight(value));
+        }
+        return true;
+    });
+    if (in_run) successors.end_run(run);
+    return pass;
+}
+
+inline CsrPass read_csr(pybind11::handle matrix, std::int64_t rows, std::int64_t columns,
+                        std::optional<quenlith::SuccessorBuilder>& successors) {
+    BufferExports exports(3);
+    const Py_buffer& indptr = array_view(matrix, "indptr", exports);
+    const Py_buffer& indices = array_view(matrix, "indices", exports);
+    const Py_buffer& data = array_view(matrix, "data", exports);
+    const std::optional<IndexType> indptr_type = index_type(indptr);
+    const std::optional<IndexType> indices_type = index_type(indices);
+    const std::optional<DataType> cells = data_type(data);
+    if (!indptr_type || !indices_type) refuse_malformed("indptr and indices must be int32 or int64");
+    if (indptr.shape[0] != rows + 1) refuse_malformed("indptr does not hold one entry per row and one more");
+    // Cells that never convert, as float64 ones: refused, unless there are none.
+    if (!cells) return columns == 0 ? CsrPass::kFits : CsrPass::kOutOfRange;
+    const CsrArrays csr{rows,          columns,      strided(indptr), strided(indices),
+                        strided(data), *indptr_type, *indices_type,   *cells};
+    return std::visit(
+        [&]<typename P, typename I, typename D>(P, I, D) {
+            std::size_t arcs = 0;
+            const auto stored = static_cast<std::size_t>(std::max<std::int64_t>(
+                std::min<std::int64_t>(P::load(csr.indptr.at(rows)), csr.indices.length) - P::load(csr.indptr.at(0)),
+                0));
+            // Refused before anything is built when too many of them are arcs.
+            if (stored > static_cast<std::size_t>(quenlith::kMaxCount) &&
+                check_rows<P, I, D>(csr, arcs) == CsrPass::kFits &&
+                arcs > static_cast<std::size_t>(quenlith::kMaxCount)) {
+                throw std::length_error("Graph has more than 2147483647 arcs: arc counts are 32-bit signed integers");
+            }
+            successors.emplace(static_cast<std::int32_t>(rows));
+            successors->expect_arcs(stored);
+            const CsrPass pass = add_rows<P, I, D>(csr, *successors);
+            if (pass == CsrPass::kFits) return pass;
+            successors.reset();
+            if (pass == CsrPass::kUnsorted) return pass;
+            // Repeated columns later on may sum a value back into range.
+            return check_rows<P, I, D>(csr, arcs);
+        },
+        csr.indptr_type, csr.indices_type, csr.data_type);
+}
+
+inline bool is_sparse_matrix(PyObject* src) {
+    if (PyObject_CheckBuffer(src)) return false;
+    const pybind11::handle object(src);
+    return pybind11::hasattr(object, "format") && pybind11::hasattr(object, "shape") &&
+           pybind11::hasattr(object, "tocsr");
+}
+
+// Reads a sparse matrix, as read_buffer_matrix reads a buffer: the same
+// outcomes, in the same order (the shape, then the values).
+inline BufferMatrix read_sparse_matrix(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
+    if (!is_sparse_matrix(src)) return BufferMatrix::kNotTaken;
+    namespace py = pybind11;
+    const py::handle matrix(src);
+    const py::tuple shape = py::tuple(matrix.attr("shape"));
+    if (shape.size() != 2) return BufferMatrix::kNotTaken;
+    const auto rows = shape[0].cast<std::int64_t>(), columns = shape[1].cast<std::int64_t>();
+    if (rows < 0 || columns < 0) refuse_malformed("negative shape");
+    // Checked before tocsr(), which would allocate an entry per row.
+    if (rows > quenlith::kMaxCount) {
+        throw std::length_error("Adjacency matrix has more than 2147483647 rows");
+    }
+    // A dense matrix with no rows is empty, whatever its columns.
+    if (rows == 0) {
+        successors.emplace(0);
+        return BufferMatrix::kRead;
+    }
+    if (rows != columns) return BufferMatrix::kNotSquare;
+    py::object csr = py::str(matrix.attr("format")).cast<std::string>() == "csr"
+                         ? py::reinterpret_borrow<py::object>(matrix)
+                         : matrix.attr("tocsr")();
+    CsrPass pass = read_csr(csr, rows, columns, successors);
+    if (pass == CsrPass::kUnsorted) {
+        // The flags may claim a canonical form that the arrays do not have.
+        csr = csr.attr("copy")();
+        csr.attr("has_canonical_format") = false;
+        csr.attr("has_sorted_indices") = false;
+        csr.attr("sum_duplicates")();
+        pass = read_csr(csr, rows, columns, successors);
+        if (pass == CsrPass::kUnsorted) refuse_malformed("sum_duplicates() left columns unsorted");
+    }
+    return pass == CsrPass::kOutOfRange ? BufferMatrix::kOutOfRange : BufferMatrix::kRead;
+}
+
+}  // namespace quenlith_module

@@ -1,0 +1,197 @@
+# scipy.sparse matrices of every format are read without their dense form;
+# each must give exactly the graph of its toarray(), and be refused as that
+# dense matrix is refused.
+import numpy as np
+import pytest
+import scipy.sparse as sp
+
+from quenlith import Graph
+from support import observe, raises_exactly
+
+INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
+FORMATS = ["csr", "csc", "coo", "bsr", "lil", "dok", "dia"]
+KINDS = ["array", "matrix"]
+INT_DTYPES = [np.int8, np.int16, np.int32, np.int64, np.uint8, np.uint16, np.uint32, np.uint64, np.bool_]
+# Dense float32 and longdouble cells go through int(), truncated; float64 ones are refused.
+FLOAT_DTYPES = [np.float32, np.longdouble]
+# 0 x 0 up to a few hundred nodes, the largest in one dtype only to keep the suite quick.
+SIZES = [0, 1, 2, 7, 40]
+LARGE = 300
+
+
+def sparse(dense_or_parts, fmt, kind, **options):
+    return getattr(sp, f"{fmt}_{kind}")(dense_or_parts, **options)
+
+
+def random_dense(dtype, n, seed, acyclic):
+    """About one cell in twelve an arc, values spanning the dtype within 32 bits; no cycle when acyclic."""
+    rng = np.random.default_rng(seed)
+    if dtype is np.bool_:
+        values = np.ones((n, n), bool)
+    elif np.issubdtype(dtype, np.floating):
+        values = (rng.random((n, n)) * 200 - 100).astype(dtype)
+    else:
+        info = np.iinfo(dtype)
+        values = rng.integers(max(info.min, INT32_MIN), min(info.max, INT32_MAX), (n, n), dtype=dtype, endpoint=True)
+    values[rng.random((n, n)) > 1 / 12] = 0
+    if acyclic:
+        order = rng.permutation(n)
+        values = np.triu(values, 1)[np.ix_(order, order)]
+    return values
+
+
+def dense_reference(matrix):
+    """What the dense form gives: its lists, or the array itself where lists would hold Python floats."""
+    dense = matrix.toarray()
+    return dense if np.issubdtype(dense.dtype, np.floating) else dense.tolist()
+
+
+def outcome(make_graph, folder):
+    """The observed graph, or the exception's type (and message, but for pybind11's TypeError)."""
+    try:
+        return observe(make_graph(), folder)
+    except (TypeError, ValueError) as error:
+        return type(error), None if isinstance(error, TypeError) else str(error)
+
+
+def assert_same_as_dense(matrix, folder):
+    assert outcome(lambda: Graph(matrix), folder) == outcome(lambda: Graph(dense_reference(matrix)), folder)
+
+
+@pytest.mark.filterwarnings("ignore::scipy.sparse.SparseEfficiencyWarning")  # dia of a random matrix
+@pytest.mark.parametrize("kind", KINDS)
+@pytest.mark.parametrize("fmt", FORMATS)
+def test_every_format_gives_the_graph_of_its_dense_form(fmt, kind, tmp_path):
+    cases = [(dtype, n) for dtype in INT_DTYPES + FLOAT_DTYPES for n in SIZES] + [(np.int32, LARGE)]
+    for dtype, n in cases:
+        for acyclic in (False, True):
+            matrix = sparse(random_dense(dtype, n, seed=n, acyclic=acyclic), fmt, kind)
+            assert_same_as_dense(matrix, tmp_path), (dtype, n, acyclic)
+
+
+def csr_parts(rows):
+    """CSR arrays of rows of (column, value) pairs, in the order given: unsorted and repeated columns kept."""
+    indptr = np.cumsum([0] + [len(row) for row in rows])
+    indices = np.array([column for row in rows for column, _ in row], np.int32)
+    data = [value for row in rows for _, value in row]
+    return data, indices, indptr
+
+
+# Rows of (column, value) pairs stored as given, and the dtype of their values.
+STORED = {
+    "stored zeros": ([[(0, 0), (1, 3)], [(0, 0)]], np.int32),
+    "unsorted columns": ([[(2, 1), (0, 2)], [(1, 5), (0, 6), (2, 7)], []], np.int32),
+    "duplicates summed": ([[(1, 2), (1, 3)], [(0, 4), (0, 4), (0, 4)]], np.int64),
+    "duplicates cancelling": ([[(1, 5), (1, -5)], [(0, 1)]], np.int32),
+    "int8 duplicates wrapping": ([[(1, 100), (1, 100)], [(0, -128), (0, -128)]], np.int8),
+    "bool duplicates": ([[(1, True), (1, True)], [(0, False)]], np.bool_),
+    "out of range parts summing into it": ([[(1, 2**32 + 1), (1, -(2**32))], []], np.int64),
+    "32-bit limits": ([[(1, INT32_MAX)], [(0, INT32_MIN)]], np.int64),
+    "float32 truncated": ([[(0, 0.5), (1, 2.7)], [(0, -2.7), (1, -0.9)]], np.float32),
+    "longdouble truncated": ([[(1, 1.5)], [(0, -3.9)]], np.longdouble),
+    "float32 halves summed": ([[(1, 0.5), (1, 0.5)], [(0, 0.25)]], np.float32),
+}
+
+
+@pytest.mark.parametrize("rows, dtype", STORED.values(), ids=STORED.keys())
+@pytest.mark.parametrize("kind", KINDS)
+def test_stored_entries_count_as_toarray_sums_them(rows, dtype, kind, tmp_path):
+    data, indices, indptr = csr_parts(rows)
+    n = len(rows)
+    csr = sparse((np.array(data, dtype), indices, indptr), "csr", kind, shape=(n, n))
+    coo = csr.tocoo()  # keeps the duplicates
+    for matrix in (csr, coo, csr.tocsc()):
+        assert_same_as_dense(matrix, tmp_path)
+
+
+def test_canonical_flags_that_do_not_hold_are_not_trusted(tmp_path):
+    data, indices, indptr = csr_parts([[(1, 1), (0, 2), (1, 3)], [(0, 4)]])
+    matrix = sp.csr_array((np.array(data, np.int32), indices, indptr), shape=(2, 2))
+    matrix.has_canonical_format = True
+    before = matrix.indices.copy()
+    assert observe(Graph(matrix), tmp_path) == observe(Graph([[2, 4], [4, 0]]), tmp_path)
+    assert np.array_equal(matrix.indices, before)  # the input is left as it was
+
+
+def test_int64_indices_and_strided_arrays(tmp_path):
+    dense = random_dense(np.int32, 40, seed=3, acyclic=False)
+    csr = sp.csr_array(dense)
+    wide = sp.csr_array(
+        (csr.data, csr.indices.astype(np.int64), csr.indptr.astype(np.int64)), shape=csr.shape, copy=False
+    )
+    assert wide.indices.dtype == np.int64
+    strided = sp.csr_array(dense)
+    strided.data = np.repeat(csr.data, 2)[::2]
+    strided.indices = np.repeat(csr.indices, 3)[::3]
+    for matrix in (wide, strided):
+        assert observe(Graph(matrix), tmp_path) == observe(Graph(dense.tolist()), tmp_path)
+
+
+# Faults of the dense form, each of which the sparse form must refuse alike.
+REFUSED = {
+    "int64 above 32 bits": (sp.coo_array(np.array([[0, 2**31], [0, 0]], np.int64)), TypeError),
+    "uint64 above 32 bits": (sp.csr_array(np.array([[0, 0], [2**40, 0]], np.uint64)), TypeError),
+    "float64": (sp.csr_array(np.array([[0, 1.0], [1, 0]])), TypeError),
+    "float64 with no stored entry": (sp.csr_array((2, 2), dtype=np.float64), TypeError),
+    "float32 not finite": (sp.csr_array(np.array([[0, np.nan], [1, 0]], np.float32)), TypeError),
+    "float32 beyond 32 bits": (sp.csr_array(np.array([[0, 3e9], [1, 0]], np.float32)), TypeError),
+    "complex": (sp.csr_array(np.array([[0, 1j], [1, 0]])), TypeError),
+    "two by three": (sp.csr_array(np.zeros((2, 3), np.int32)), ValueError),
+    "three by none": (sp.csr_array((3, 0), dtype=np.int32), ValueError),
+    "float64 three by none": (sp.csr_array((3, 0), dtype=np.float64), ValueError),
+    "not square before out of range": (sp.csr_array(np.array([[0, 2**40, 0]], np.int64)), ValueError),
+}
+
+
+@pytest.mark.parametrize("matrix, error", REFUSED.values(), ids=REFUSED.keys())
+@pytest.mark.parametrize("fmt", ["csr", "coo", "lil"])
+def test_refused_as_the_dense_form(matrix, error, fmt, tmp_path):
+    matrix = matrix.asformat(fmt)
+    expected = outcome(lambda: Graph(dense_reference(matrix)), tmp_path)
+    assert expected[0] is error
+    assert outcome(lambda: Graph(matrix), tmp_path) == expected
+
+
+def test_no_rows_is_the_empty_graph_whatever_the_columns(tmp_path):
+    for matrix in (sp.csr_array((0, 0), dtype=np.int32), sp.coo_array((0, 5), dtype=np.float64)):
+        assert observe(Graph(matrix), tmp_path) == observe(Graph([]), tmp_path)
+
+
+def test_a_shape_beyond_32_bits_is_refused_before_conversion():
+    huge = sp.coo_array((2**31, 2**31), dtype=np.int32)  # tocsr() would need 16 GB
+    with raises_exactly(ValueError, "Adjacency matrix has more than 2147483647 rows"):
+        Graph(huge)
+
+
+class FakeCsr:
+    """Whatever offers a sparse matrix's attributes is read as one."""
+
+    format = "csr"
+
+    def __init__(self, n, indptr, indices, data):
+        self.shape = (n, n)
+        self.indptr = np.array(indptr, np.int32)
+        self.indices = np.array(indices, np.int32)
+        self.data = np.array(data, np.int32)
+
+    def tocsr(self):
+        return self
+
+
+MALFORMED = {
+    "column beyond the shape": (FakeCsr(2, [0, 1, 1], [2], [1]), "a column index lies outside the shape"),
+    "negative column": (FakeCsr(2, [0, 1, 1], [-1], [1]), "a column index lies outside the shape"),
+    "indptr falling": (FakeCsr(2, [0, 1, 0], [1], [1]), "indptr does not rise within the stored entries"),
+    "indptr beyond the entries": (FakeCsr(2, [0, 1, 3], [1], [1]), "indptr does not rise within the stored entries"),
+    "indptr too short": (FakeCsr(2, [0, 1], [1], [1]), "indptr does not hold one entry per row and one more"),
+}
+
+
+@pytest.mark.parametrize("matrix, message", MALFORMED.values(), ids=MALFORMED.keys())
+def test_malformed_arrays_are_refused(matrix, message):
+    with raises_exactly(ValueError, f"Sparse matrix is malformed: {message}"):
+        Graph(matrix)
+
+
+def test_a_sparse_lookalike_is_read_in_place(tmp_path):
+    assert observe(Graph(FakeCsr(2, [0, 1, 2], [1, 0], [3, 4])), tmp_path) == observe(Graph([[0, 3], [4, 0]]), tmp_path)
