@@ -72,6 +72,46 @@ enum class BufferMatrix {
     kRead,        // `successors` holds the graph's successor index (from the row listers: every row is listed)
 };
 
+// The rows of a two-dimensional integer export. The shape alone refuses a
+// matrix that is not square, whatever its cells, before any is converted or
+// any row listed: they may be far too many to scan (zero strides) or to list
+// (rows of no cells).
+inline BufferMatrix matrix_rows(PyObject* src, BufferExports& exports, std::vector<CellRow>& rows) {
+    const Py_buffer* view = exports.acquire(src);
+    if (view == nullptr || view->ndim != 2) return BufferMatrix::kNotTaken;
+    if (view->shape[0] != 0 && view->shape[1] != view->shape[0]) return BufferMatrix::kNotSquare;
+    const std::optional<CellType> type = integer_cell_type(*view);
+    if (!type || view->shape[0] > quenlith::kMaxCount) return BufferMatrix::kNotTaken;
+    rows.reserve(static_cast<std::size_t>(view->shape[0]));
+    for (Py_ssize_t i = 0; i < view->shape[0]; ++i) {
+        rows.push_back(CellRow{static_cast<const char*>(view->buf) + i * view->strides[0], view->strides[1],
+                               view->shape[1], *type});
+    }
+    return BufferMatrix::kRead;
+}
+
+// A list or tuple whose items are all one-dimensional exports; their lengths
+// are checked before any cell is read.
+inline BufferMatrix sequence_rows(PyObject* src, BufferExports& exports, std::vector<CellRow>& rows) {
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(src);
+    if (n == 0 || n > quenlith::kMaxCount) return BufferMatrix::kNotTaken;
+    rows.reserve(static_cast<std::size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        // Held while it exports; once exported, the export holds it.
+        PyObject* item = Py_NewRef(PySequence_Fast_GET_ITEM(src, i));
+        const Py_buffer* view = exports_row(item) ? exports.acquire(item) : nullptr;
+        Py_DECREF(item);
+        if (view == nullptr || view->ndim != 1) return BufferMatrix::kNotTaken;
+        const std::optional<CellType> type = integer_cell_type(*view);
+        if (!type) return BufferMatrix::kNotTaken;
+        rows.push_back(CellRow{static_cast<const char*>(view->buf), view->strides[0], view->shape[0], *type});
+    }
+    for (const CellRow& row : rows) {
+        if (row.length != n) return BufferMatrix::kNotSquare;
+    }
+    return BufferMatrix::kRead;
+}
+
 // Reads rows of cells in place once their shape is known to be square: a
 // first pass counts the arcs (and checks every value), so the builder is
 // sized exactly before the second pass stores them.

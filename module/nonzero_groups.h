@@ -12,6 +12,7 @@
 
 #include "kernels/group_marks.h"
 #include "kernels/kernels.h"
+#include "prefetch.h"
 
 namespace quenlith_module {
 

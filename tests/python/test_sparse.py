@@ -139,7 +139,6 @@ REFUSED = {
     "two by three": (sp.csr_array(np.zeros((2, 3), np.int32)), ValueError),
     "three by none": (sp.csr_array((3, 0), dtype=np.int32), ValueError),
     "float64 three by none": (sp.csr_array((3, 0), dtype=np.float64), ValueError),
-    "not square before out of range": (sp.csr_array(np.array([[0, 2**40, 0]], np.int64)), ValueError),
 }
 
 
@@ -149,6 +148,15 @@ def test_refused_as_the_dense_form(matrix, error, fmt, tmp_path):
     matrix = matrix.asformat(fmt)
     expected = outcome(lambda: Graph(dense_reference(matrix)), tmp_path)
     assert expected[0] is error
+    assert outcome(lambda: Graph(matrix), tmp_path) == expected
+
+
+@pytest.mark.parametrize("fmt", ["csr", "coo", "lil"])
+def test_the_shape_is_judged_before_the_values_as_for_an_array(fmt, tmp_path):
+    # As toarray() itself; a list of lists would meet the cell out of range first.
+    matrix = sp.csr_array(np.array([[0, 2**40, 0]], np.int64)).asformat(fmt)
+    expected = outcome(lambda: Graph(matrix.toarray()), tmp_path)
+    assert expected[0] is ValueError
     assert outcome(lambda: Graph(matrix), tmp_path) == expected
 
 
