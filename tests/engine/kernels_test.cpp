@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -109,7 +110,8 @@ TEST(Kernels, CountAndMarkWordGroupsAsThePortableFormDoes) {
             for (std::size_t alignment = 0; alignment < kAlignments; ++alignment) {
                 SCOPED_TRACE(std::to_string(groups) + " groups at " + std::to_string(alignment));
                 char* const first = placed.at(alignment);
-                std::memcpy(first, cells.data(), 4 * cells.size());
+                // copy_n, not memcpy: with no groups the cells' data may be null.
+                std::copy_n(reinterpret_cast<const char*>(cells.data()), 4 * cells.size(), first);
                 // A word past the row's marks shows that no kernel writes beyond them.
                 std::vector<std::uint64_t> plain_marks(groups / 64 + 2, 7), vector_marks(groups / 64 + 2, 7);
                 const WordGroupCount plain = portable::count_word_groups(first, groups, plain_marks.data());
