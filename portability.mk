@@ -57,7 +57,8 @@ PORTABLE_MODULE := build/portable-module
 portable_build = $(CMAKE_CONFIGURE) -B $(1) -DQUENLITH_KERNELS=portable -DCMAKE_BUILD_TYPE=Debug $(2) > /dev/null && \
 	$(VENV)/bin/cmake --build $(1)
 
-test-portable: $(PORTABLE_ENGINE)/engine_tests $(PORTABLE_MODULE)/.built $(VENV)/.test-deps
+# The installed module too: some Python tests import it in child processes.
+test-portable: $(PORTABLE_ENGINE)/engine_tests $(PORTABLE_MODULE)/.built $(VENV)/.installed $(VENV)/.test-deps
 	cd $(PORTABLE_ENGINE) && ../../$(VENV)/bin/ctest --output-on-failure
 	$(call pytest_module_in,$(PORTABLE_MODULE))
 
