@@ -53,7 +53,7 @@ demo: $(VENV)/.installed
 test:
 	@$(MAKE) --no-print-directory -j$$(( $$(nproc) + 2 )) --output-sync=target test-engine test-python typecheck
 
-# Both suites run their cases in parallel, one worker for each processor.
+# The Python cases run in parallel, one worker for each processor.
 test-python: $(VENV)/.installed $(VENV)/.test-deps
 	$(PY) -m pytest -q -n auto
 
@@ -62,8 +62,11 @@ typecheck: $(VENV)/.installed $(VENV)/.test-deps
 	$(PY) -m mypy.stubtest --allowlist tests/stubtest-allowlist.txt quenlith
 	$(if $(wildcard examples/*.py),$(PY) -m mypy --strict $(wildcard examples/*.py))
 
+# The engine cases in one process: the whole suite takes about 6 s of
+# processor time, where starting a process for each case (ctest) took 20 s
+# more. Its failures and the summary are shown.
 test-engine: $(ENGINE_BUILD)/engine_tests
-	cd $(ENGINE_BUILD) && ../../$(VENV)/bin/ctest --output-on-failure --parallel $$(nproc)
+	cd $(ENGINE_BUILD) && ./engine_tests --gtest_brief=1
 
 $(PY):
 	@python313="$$($(find_python313))"; \
