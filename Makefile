@@ -128,6 +128,7 @@ $(ENGINE_BUILD)/engine_tests: $(VENV)/.build-deps /usr/include/gtest/gtest.h $(S
 	$(NINJA_ENV) $(CMAKE_CONFIGURE) -B $(ENGINE_BUILD) -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQUENLITH_TEST_PCH=ON > /dev/null
 	$(NINJA_ENV) $(VENV)/bin/cmake --build $(ENGINE_BUILD)
+	touch $@  # ninja leaves it alone when nothing changed; it is now up to date all the same
 
 # Rewrites every C++ and Python file in the house style (.clang-format, and
 # ruff's settings in pyproject.toml).
