@@ -123,12 +123,13 @@ $(CLANG_READY):
 # A Debug build (assertions on) at -O1: the large-graph tests take most of
 # the run, which -O1 cuts from about 25 s of processor time to 3. -g1 keeps
 # the line tables that backtraces need and drops the full debug information,
-# which took nearly half of the tests' compile time.
+# which took nearly half of the tests' compile time. The binary is touched as
+# ninja leaves it alone when nothing changed, or every run would configure again.
 $(ENGINE_BUILD)/engine_tests: $(VENV)/.build-deps /usr/include/gtest/gtest.h $(SOURCES) $(ENGINE_TEST_SOURCES) $(SETUP)
 	$(NINJA_ENV) $(CMAKE_CONFIGURE) -B $(ENGINE_BUILD) -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQUENLITH_TEST_PCH=ON > /dev/null
 	$(NINJA_ENV) $(VENV)/bin/cmake --build $(ENGINE_BUILD)
-	touch $@  # ninja leaves it alone when nothing changed; it is now up to date all the same
+	touch $@
 
 # Rewrites every C++ and Python file in the house style (.clang-format, and
 # ruff's settings in pyproject.toml).
