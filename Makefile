@@ -15,6 +15,10 @@ ENGINE_TEST_SOURCES := $(wildcard tests/engine/* tests/support/*)
 # themselves and the dependency lists, so that editing either reinstalls.
 SETUP := Makefile $(wildcard *.mk) pyproject.toml
 ENGINE_BUILD := build/engine-tests
+# Ninja takes make's job slots from MAKEFLAGS, but make hands their pipe only
+# to recursive makes: under `make -j` ninja would report it unusable. Each
+# build keeps its own jobs instead.
+NINJA_ENV := MAKEFLAGS=
 # Every separate CMake tree (engine tests, sanitizers, fuzzers) uses the venv's CMake and Ninja.
 CMAKE_CONFIGURE := $(VENV)/bin/cmake -S . -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja)
 # Installs Debian packages, through sudo when not root.
@@ -43,10 +47,13 @@ demo: $(VENV)/.installed
 
 # The quick loop: the engine's and the module's tests, the stub and the
 # examples. The packages, the other compilers and the sanitizers are in
-# .ci/run.
-test: test-engine test-python typecheck
+# .ci/run. Its parts run side by side (the engine tests' build beside the
+# module's, the installs beside both), so that neither processor waits on a
+# single-threaded step; each part's output shows whole when it ends.
+test:
+	@$(MAKE) --no-print-directory -j$$(( $$(nproc) + 2 )) --output-sync=target test-engine test-python typecheck
 
-# Both suites run their cases in parallel, one worker for each processor.
+# The Python cases run in parallel, one worker for each processor.
 test-python: $(VENV)/.installed $(VENV)/.test-deps
 	$(PY) -m pytest -q -n auto
 
@@ -55,8 +62,11 @@ typecheck: $(VENV)/.installed $(VENV)/.test-deps
 	$(PY) -m mypy.stubtest --allowlist tests/stubtest-allowlist.txt quenlith
 	$(if $(wildcard examples/*.py),$(PY) -m mypy --strict $(wildcard examples/*.py))
 
+# The engine cases in one process: the whole suite takes about 6 s of
+# processor time, where starting a process for each case (ctest) took 20 s
+# more. Its failures and the summary are shown.
 test-engine: $(ENGINE_BUILD)/engine_tests
-	cd $(ENGINE_BUILD) && ../../$(VENV)/bin/ctest --output-on-failure --parallel $$(nproc)
+	cd $(ENGINE_BUILD) && ./engine_tests --gtest_brief=1
 
 $(PY):
 	@python313="$$($(find_python313))"; \
@@ -69,7 +79,9 @@ $(VENV)/.build-deps: $(SETUP) | $(PY)
 	$(call pip_install_list,dependency-groups build-tools)
 	touch $@
 
-$(VENV)/.test-deps: $(SETUP) | $(PY)
+# After the build tools, not beside them: two pip runs at once could both
+# unpack a dependency they share into the same folder.
+$(VENV)/.test-deps: $(SETUP) | $(PY) $(VENV)/.build-deps
 	$(call pip_install_list,project optional-dependencies test)
 	touch $@
 
@@ -87,7 +99,7 @@ bench: $(VENV)/.installed $(VENV)/.bench-deps
 
 # Builds in build/<wheel tag> so that a second install only recompiles what changed.
 $(VENV)/.installed: $(VENV)/.build-deps $(SOURCES) $(SETUP)
-	$(PIP) install --no-build-isolation --no-deps .
+	$(NINJA_ENV) $(PIP) install --no-build-isolation --no-deps .
 	touch $@
 
 /usr/include/gtest/gtest.h:
@@ -109,11 +121,15 @@ $(CLANG_READY):
 	mkdir -p $(@D) && touch $@
 
 # A Debug build (assertions on) at -O1: the large-graph tests take most of
-# the run, which -O1 cuts from about 25 s of processor time to 3.
+# the run, which -O1 cuts from about 25 s of processor time to 3. -g1 keeps
+# the line tables that backtraces need and drops the full debug information,
+# which took nearly half of the tests' compile time. The binary is touched as
+# ninja leaves it alone when nothing changed, or every run would configure again.
 $(ENGINE_BUILD)/engine_tests: $(VENV)/.build-deps /usr/include/gtest/gtest.h $(SOURCES) $(ENGINE_TEST_SOURCES) $(SETUP)
-	$(CMAKE_CONFIGURE) -B $(ENGINE_BUILD) -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" > /dev/null
-	$(VENV)/bin/cmake --build $(ENGINE_BUILD)
+	$(NINJA_ENV) $(CMAKE_CONFIGURE) -B $(ENGINE_BUILD) -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQUENLITH_TEST_PCH=ON > /dev/null
+	$(NINJA_ENV) $(VENV)/bin/cmake --build $(ENGINE_BUILD)
+	touch $@
 
 # Rewrites every C++ and Python file in the house style (.clang-format, and
 # ruff's settings in pyproject.toml).

@@ -41,7 +41,7 @@ def parse_dumps(text):
     for first in range(0, len(lines), 2 * len(DUMP_LABELS)):
         sections = lines[first : first + 2 * len(DUMP_LABELS)]
         assert sections[0::2] == [f"{label} :" for label in DUMP_LABELS]
-        graphs.append(tuple([int(value) for value in line.split()] for line in sections[1::2]))
+        graphs.append(tuple(list(map(int, line.split())) for line in sections[1::2]))
     return graphs
 
 
