@@ -17,6 +17,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace quenlith {
 namespace {
@@ -256,8 +257,10 @@ void Graph::build_predecessors(bool targets_increase) {
     const std::size_t room = bands.first_target.empty() ? 0 : budget;
     Pred.resize(m + room);
     WeightsPred.resize(m + room);
-    prefault_for_writing(Pred.data(), Pred.size() * sizeof(std::int32_t));
-    prefault_for_writing(WeightsPred.data(), WeightsPred.size() * sizeof(std::int32_t));
+    for (IndexList* array : {&Pred, &WeightsPred}) {
+        advise_huge_pages(array->data(), array->size() * sizeof(std::int32_t));
+        prefault_for_writing(array->data(), array->size() * sizeof(std::int32_t));
+    }
     const Placement placement{
         n, room, HeadSucc.data(), Succ.data(), WeightsSucc.data(), HeadPred.data(), Pred.data(), WeightsPred.data()};
     if (bands.first_target.empty()) {

@@ -54,6 +54,11 @@ void SuccessorBuilder::grow(std::int32_t column) {
     prefaulted_arcs = expected_arcs > stored ? 0 : capacity;
     target_data = blocks.back().targets.data();
     weight_data = blocks.back().weights.data();
+    // A block that will fill is worth huge pages, faulted in fewer and larger.
+    if (prefaulted_arcs == 0) {
+        advise_huge_pages(target_data, capacity * sizeof(std::int32_t));
+        advise_huge_pages(weight_data, capacity * sizeof(std::int32_t));
+    }
 }
 
 void SuccessorBuilder::prefault_ahead() {
