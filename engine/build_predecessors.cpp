@@ -35,6 +35,8 @@ Bands bands_of(const IndexList& in_degrees, std::size_t budget, std::uint32_t of
     Bands bands;
     bands.keys = BandKeys(offset_bits);
     bands.band_of.resize(in_degrees.size());
+    // Read in no order of targets by the first pass.
+    advise_huge_pages(bands.band_of.data(), bands.band_of.size() * sizeof(std::int32_t));
     bands.first_target.push_back(0);
     const std::size_t width_limit = std::size_t{1} << offset_bits;
     std::size_t arcs = 0;

@@ -26,6 +26,11 @@ void SuccessorBuilder::expect_arcs(std::size_t arcs) {
     row_starts.reserve(n + 1);
     expected_arcs = std::min({arcs, n * n, static_cast<std::size_t>(kMaxCount)});
     if (row_starts.empty() && column_mask == kSpareMask) {
+        // Counted in no order of columns: huge pages spare most misses in the
+        // address translation.
+        in_degrees = IndexList();
+        in_degrees.reserve(n);
+        advise_huge_pages(in_degrees.data(), n * sizeof(std::int32_t));
         in_degrees.assign(n, 0);
         column_mask = -1;
     }
