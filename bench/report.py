@@ -21,7 +21,8 @@ CALLS = {
     "load": "`Graph(path)`",
     "save": "`save_to_file`",
 }
-BEGIN, END = "<!-- figures: written by bench/run.py -->", "<!-- end of figures -->"
+SPARSE_CALLS = {"sparse build": "`Graph(S)`", "sparse bfs": "`bfs(0)` with both lists"}
+MARKERS = ("<!-- figures: written by bench/run.py -->", "<!-- end of figures -->")
 SPARSE_MARKERS = ("<!-- sparse figures: written by bench/run.py -->", "<!-- end of sparse figures -->")
 # Peak growth allowed to a construction: this many times the record, plus a few megabytes.
 PEAK_PER_RECORD, PEAK_SLACK_BYTES = 1.5, 8_000_000
@@ -50,6 +51,10 @@ def _figure(value):
     return f"{value:,.0f}" if value >= 100 else f"{value:.3g}"
 
 
+def _megabytes(size):
+    return f"{size / 1e6:.3g} MB"
+
+
 def _label(n, density):
     return f"n={n} {density:.0%}"
 
@@ -69,43 +74,45 @@ def _row(cells):
     return "| " + " | ".join(cells) + " |"
 
 
-def _timing_table(results, workload):
+def _table(header, alignments, rows):
+    return [_row(header), _row(alignments), *map(_row, rows)]
+
+
+def _section(title, header, alignments, rows):
+    """A table of bench/README.md under its heading."""
+    return [f"### {title}", "", *_table(header, alignments, rows)]
+
+
+# The columns that say which case a row of a timing or memory table is about: (heading, text of the entry).
+N = ("n", lambda entry: str(entry["n"]))
+DENSITY = ("density", lambda entry: f"{entry['density']:.0%}")
+ARCS = ("arcs", lambda entry: f"{entry['arcs']:,}")
+RECORD = ("record arrays", lambda entry: _megabytes(entry["record_bytes"]))
+MATRIX = ("n × n int32", lambda entry: _megabytes(entry["dense_bytes"]))
+
+
+def _timing_table(results, workload, case_columns):
+    """One workload's table: a row a case, a column for each library and floor."""
     timings = [t for t in results["timings"] if t["workload"] == workload]
     libraries = list(dict.fromkeys(t["library"] for t in timings))
-    lines = [
-        f"### {workload}",
-        "",
-        _row(["n", "density", "arcs", *libraries]),
-        _row(["---:"] * 3 + ["---"] * len(libraries)),
-    ]
+    rows = []
     for case in dict.fromkeys((t["n"], t["density"]) for t in timings):
         by_library = {t["library"]: t for t in timings if (t["n"], t["density"]) == case}
         cells = [_cell(by_library[library]) if library in by_library else "" for library in libraries]
-        lines.append(_row([str(case[0]), f"{case[1]:.0%}", f"{by_library['quenlith']['arcs']:,}", *cells]))
-    return lines
+        rows.append([*(text(by_library["quenlith"]) for _, text in case_columns), *cells])
+    header = [heading for heading, _ in case_columns] + libraries
+    return _section(workload, header, ["---:"] * len(case_columns) + ["---"] * len(libraries), rows)
 
 
-def _megabytes(size):
-    return f"{size / 1e6:.3g} MB"
-
-
-def _memory_table(results):
-    calls = list(results["memory"][0]["peak_bytes"])
-    lines = [
-        "### memory (peak growth of a child process's resident set)",
-        "",
-        _row(
-            ["n", "density", "record arrays", "n × n int32", *(text for call in calls for text in (call, "÷ record"))]
-        ),
-        _row(["---:"] * (4 + 2 * len(calls))),
-    ]
+def _memory_table(results, title, case_columns, calls):
+    """Each call's peak growth, alone and as a multiple of the record, a row a case."""
+    rows = []
     for m in results["memory"]:
-        record = m["record_bytes"]
-        peaks = [text for peak in m["peak_bytes"].values() for text in (_megabytes(peak), f"{peak / record:.2f}")]
-        lines.append(
-            _row([str(m["n"]), f"{m['density']:.0%}", _megabytes(record), _megabytes(m["dense_bytes"]), *peaks])
-        )
-    return lines
+        peaks = [m["peak_bytes"][call] for call in calls]
+        figures = [text for peak in peaks for text in (_megabytes(peak), f"{peak / m['record_bytes']:.2f}")]
+        rows.append([*(text(m) for _, text in case_columns), *figures])
+    header = [heading for heading, _ in case_columns] + [text for call in calls for text in (call, "÷ record")]
+    return _section(title, header, ["---:"] * len(header), rows)
 
 
 def _on_case(results, workload, n, density):
@@ -132,9 +139,13 @@ def _goal(name, found, relation, bound):
     """A row of the goals table; found is (value, where), or None when the run lacks the figure."""
     goal = f"{relation} {bound}"
     if found is None:
-        return _row([name, "not measured", "", goal, ""])
+        return [name, "not measured", "", goal, ""]
     value, where = found
-    return _row([name, where, f"{value:.3g}", goal, "yes" if RELATIONS[relation](value, bound) else "no"])
+    return [name, where, f"{value:.3g}", goal, "yes" if RELATIONS[relation](value, bound) else "no"]
+
+
+def _goals_table(goals):
+    return _section("goals", ["figure", "where", "value", "goal", "met"], ["---", "---", "---:", "---", "---"], goals)
 
 
 def _goals(results):
@@ -161,76 +172,87 @@ def _goals(results):
         for m in results["memory"]
         if "Graph(a)" in m["peak_bytes"]
     ]
-    return [
-        "### goals",
-        "",
-        _row(["figure", "where", "value", "goal", "met"]),
-        _row(["---", "---", "---:", "---", "---"]),
-        _goal(
-            "numpy.loadtxt time ÷ Graph(path) time",
-            _at(_timing(results, "load", "numpy", n, dense), "ratio_to_quenlith", at_dense),
-            "at least",
-            2.5,
-        ),
-        _goal(
-            "Graph(path) time ÷ limit",
-            _at(_floor(results, "load", n, dense), "quenlith_to_floor", at_dense),
-            "at most",
-            2,
-        ),
-        _goal(
-            "Graph(m) time ÷ Python floor",
-            _at(_floor(results, "construct", n, dense), "quenlith_to_floor", at_dense),
-            "at most",
-            2,
-        ),
-        _goal("a peer's time ÷ Graph(a) time, lowest", min(peers_over_array, default=None), "above", 1),
-        _goal("Graph(a) time ÷ Graph(m) time, highest", max(array_over_lists, default=None), "at most", 1),
-        _goal(
-            "Graph(a) ns per cell",
-            _at(_timing(results, "array", "quenlith", n, sparse), "throughput", at_sparse),
-            "at most",
-            1,
-        ),
-        _goal(
-            f"Graph(a) peak ÷ ({PEAK_PER_RECORD} × record + {_megabytes(PEAK_SLACK_BYTES)}), highest",
-            max(array_peaks, default=None),
-            "at most",
-            1,
-        ),
-    ]
+    return _goals_table(
+        [
+            _goal(
+                "numpy.loadtxt time ÷ Graph(path) time",
+                _at(_timing(results, "load", "numpy", n, dense), "ratio_to_quenlith", at_dense),
+                "at least",
+                2.5,
+            ),
+            _goal(
+                "Graph(path) time ÷ limit",
+                _at(_floor(results, "load", n, dense), "quenlith_to_floor", at_dense),
+                "at most",
+                2,
+            ),
+            _goal(
+                "Graph(m) time ÷ Python floor",
+                _at(_floor(results, "construct", n, dense), "quenlith_to_floor", at_dense),
+                "at most",
+                2,
+            ),
+            _goal("a peer's time ÷ Graph(a) time, lowest", min(peers_over_array, default=None), "above", 1),
+            _goal("Graph(a) time ÷ Graph(m) time, highest", max(array_over_lists, default=None), "at most", 1),
+            _goal(
+                "Graph(a) ns per cell",
+                _at(_timing(results, "array", "quenlith", n, sparse), "throughput", at_sparse),
+                "at most",
+                1,
+            ),
+            _goal(
+                f"Graph(a) peak ÷ ({PEAK_PER_RECORD} × record + {_megabytes(PEAK_SLACK_BYTES)}), highest",
+                max(array_peaks, default=None),
+                "at most",
+                1,
+            ),
+        ]
+    )
 
 
-def _setting(results):
-    """The lines that say where and when a run was made."""
+def _figures(results, legend, tables):
+    """A figures section: where and when the run was made, what a cell says, then the tables and any problems."""
     machine = results["machine"]
     config = results["config"]
     versions = ", ".join(f"{name} {version}" for name, version in machine["versions"].items())
-    return [
+    lines = [
         f"Run of {machine['date']} on {machine['cpu']}, {machine['cores']} cores, {machine['memory_gib']} GiB,"
         f" Python {machine['python']}, {machine['system']}; {versions}.",
         "",
         f"Load average {machine['load_average']} at the start; the run took {config['elapsed_s'] / 60:.1f} minutes.",
         "",
+        legend,
     ]
+    for table in tables:
+        lines += ["", *table]
+    if results["problems"]:
+        lines += ["", "Problems seen during the run:", ""] + [f"- {p}" for p in results["problems"]]
+    return "\n".join(lines) + "\n"
 
 
 def render(results):
     """The figures section of bench/README.md: the run's set-up, every table, and the goals."""
     config = results["config"]
-    lines = _setting(results) + [
+    legend = (
         f"Median of {config['repetitions']} runs; seed {config['seed']}; weights 1 to 9."
         " Each cell: median time, throughput, and for a peer its time ÷ quenlith's (above 1: quenlith is faster);"
-        " for a floor, quenlith's time ÷ the floor's.",
-        "",
-    ]
-    lines += _goals(results) + [""]
-    for workload in dict.fromkeys(t["workload"] for t in results["timings"]):
-        lines += _timing_table(results, workload) + [""]
-    lines += _memory_table(results)
-    if results["problems"]:
-        lines += ["", "Problems seen during the run:", ""] + [f"- {p}" for p in results["problems"]]
-    return "\n".join(lines) + "\n"
+        " for a floor, quenlith's time ÷ the floor's."
+    )
+    workloads = dict.fromkeys(t["workload"] for t in results["timings"])
+    return _figures(
+        results,
+        legend,
+        [
+            _goals(results),
+            *(_timing_table(results, workload, [N, DENSITY, ARCS]) for workload in workloads),
+            _memory_table(
+                results,
+                "memory (peak growth of a child process's resident set)",
+                [N, DENSITY, RECORD, MATRIX],
+                list(results["memory"][0]["peak_bytes"]),
+            ),
+        ],
+    )
 
 
 def _summary_cell(results, workload, n, density):
@@ -250,21 +272,22 @@ def _summary_cell(results, workload, n, density):
     return text
 
 
+def _summary(results, corner, calls, cases):
+    """A README table: a row a call, a column a case given as (heading, n, density)."""
+    header = [corner, *(heading for heading, _, _ in cases)]
+    rows = [[call, *(_summary_cell(results, workload, n, d) for _, n, d in cases)] for workload, call in calls.items()]
+    return "\n".join(_table(header, ["---"] * len(header), rows)) + "\n"
+
+
 def render_summary(results):
     """The README's table: quenlith at the largest n, against its fastest peer and the workload's floor."""
     n = max(results["config"]["sizes"])
-    densities = results["config"]["densities"]
-    workloads = [w for w in CALLS if any(t["workload"] == w for t in results["timings"])]
-    lines = [
-        _row([f"at n = {n}", *(f"{d:.0%} arcs" for d in densities)]),
-        _row(["---"] * (1 + len(densities))),
-    ]
-    for workload in workloads:
-        lines.append(_row([CALLS[workload], *(_summary_cell(results, workload, n, d) for d in densities)]))
-    return "\n".join(lines) + "\n"
+    calls = {w: call for w, call in CALLS.items() if any(t["workload"] == w for t in results["timings"])}
+    cases = [(f"{d:.0%} arcs", n, d) for d in results["config"]["densities"]]
+    return _summary(results, f"at n = {n}", calls, cases)
 
 
-def update_readme(path, figures, markers=(BEGIN, END)):
+def update_readme(path, figures, markers):
     begin, end = markers
     text = path.read_text()
     if begin not in text or end not in text:
@@ -296,93 +319,57 @@ def _sparse_goals(results):
         )
         for m in results["memory"]
     ]
-    return [
-        "### goals",
-        "",
-        _row(["figure", "where", "value", "goal", "met"]),
-        _row(["---", "---", "---:", "---", "---"]),
-        _goal("a peer's build time ÷ Graph(S) time, lowest", min(peers, default=None), "above", 1),
-        _goal(
-            "Graph(S) time ÷ floor",
-            _at(_floor(results, "sparse build", n, None), "quenlith_to_floor", where),
-            "at most",
-            SPARSE_FLOOR_RATIO,
-        ),
-        _goal(
-            "scipy bfs time ÷ bfs(0) time",
-            _at(_timing(results, "sparse bfs", "scipy", n, None), "ratio_to_quenlith", where),
-            "above",
-            1,
-        ),
-        _goal(
-            f"Graph(S) peak ÷ ({SPARSE_PEAK_PER_RECORD} × record + {_megabytes(SPARSE_PEAK_SLACK_BYTES)}), highest",
-            max(peaks, default=None),
-            "at most",
-            1,
-        ),
-    ]
-
-
-def _sparse_table(results, workload):
-    timings = [t for t in results["timings"] if t["workload"] == workload]
-    libraries = list(dict.fromkeys(t["library"] for t in timings))
-    lines = [f"### {workload}", "", _row(["n", "arcs", *libraries]), _row(["---:"] * 2 + ["---"] * len(libraries))]
-    for n in dict.fromkeys(t["n"] for t in timings):
-        by_library = {t["library"]: t for t in timings if t["n"] == n}
-        cells = [_cell(by_library[library]) if library in by_library else "" for library in libraries]
-        lines.append(_row([str(n), f"{by_library['quenlith']['arcs']:,}", *cells]))
-    return lines
-
-
-def _sparse_memory_table(results):
-    lines = [
-        "### memory of Graph(S) (peak growth of a child process's resident set)",
-        "",
-        _row(["n", "arcs", "record arrays", "Graph(S)", "÷ record"]),
-        _row(["---:"] * 5),
-    ]
-    for m in results["memory"]:
-        peak = m["peak_bytes"]["Graph(S)"]
-        lines.append(
-            _row(
-                [
-                    str(m["n"]),
-                    f"{m['arcs']:,}",
-                    _megabytes(m["record_bytes"]),
-                    _megabytes(peak),
-                    f"{peak / m['record_bytes']:.2f}",
-                ]
-            )
-        )
-    return lines
+    return _goals_table(
+        [
+            _goal("a peer's build time ÷ Graph(S) time, lowest", min(peers, default=None), "above", 1),
+            _goal(
+                "Graph(S) time ÷ floor",
+                _at(_floor(results, "sparse build", n, None), "quenlith_to_floor", where),
+                "at most",
+                SPARSE_FLOOR_RATIO,
+            ),
+            _goal(
+                "scipy bfs time ÷ bfs(0) time",
+                _at(_timing(results, "sparse bfs", "scipy", n, None), "ratio_to_quenlith", where),
+                "above",
+                1,
+            ),
+            _goal(
+                f"Graph(S) peak ÷ ({SPARSE_PEAK_PER_RECORD} × record + {_megabytes(SPARSE_PEAK_SLACK_BYTES)}), highest",
+                max(peaks, default=None),
+                "at most",
+                1,
+            ),
+        ]
+    )
 
 
 def render_sparse(results):
     """The sparse figures section of bench/README.md."""
     config = results["config"]
-    lines = _setting(results) + [
+    legend = (
         f"Median of {config['repetitions']} runs ({config['largest_repetitions']} at the largest n); seed"
         f" {config['seed']}; {config['arcs_per_node']} arcs drawn a node, weights 1 to 9. Each cell: median time,"
         " time per arc, and for a peer its time ÷ quenlith's (above 1: quenlith is faster); for the floor,"
-        " quenlith's time ÷ the floor's.",
-        "",
-    ]
-    lines += _sparse_goals(results) + [""]
-    for workload in SPARSE_CALLS:
-        lines += _sparse_table(results, workload) + [""]
-    lines += _sparse_memory_table(results)
-    if results["problems"]:
-        lines += ["", "Problems seen during the run:", ""] + [f"- {p}" for p in results["problems"]]
-    return "\n".join(lines) + "\n"
-
-
-SPARSE_CALLS = {"sparse build": "`Graph(S)`", "sparse bfs": "`bfs(0)` with both lists"}
+        " quenlith's time ÷ the floor's."
+    )
+    return _figures(
+        results,
+        legend,
+        [
+            _sparse_goals(results),
+            *(_timing_table(results, workload, [N, ARCS]) for workload in SPARSE_CALLS),
+            _memory_table(
+                results,
+                "memory of Graph(S) (peak growth of a child process's resident set)",
+                [N, ARCS, RECORD],
+                ["Graph(S)"],
+            ),
+        ],
+    )
 
 
 def render_sparse_summary(results):
     """The README's table for sparse graphs: quenlith at each n, against its fastest peer and the floor."""
-    sizes = results["config"]["sizes"]
-    lines = [_row(["scipy CSR, 10 arcs a node", *(f"n = {n:,}" for n in sizes)]), _row(["---"] * (1 + len(sizes)))]
-    for workload, call in SPARSE_CALLS.items():
-        lines.append(_row([call, *(_summary_cell(results, workload, n, None) for n in sizes)]))
-    return "\n".join(lines) + "\n"
+    cases = [(f"n = {n:,}", n, None) for n in results["config"]["sizes"]]
+    return _summary(results, "scipy CSR, 10 arcs a node", SPARSE_CALLS, cases)

@@ -3,6 +3,7 @@
 # processes, then prints the tables and writes results.json, results.png and
 # the figures in bench/README.md and the README.
 import argparse
+import dataclasses
 import filecmp
 import gc
 import json
@@ -11,6 +12,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from collections.abc import Callable
 from pathlib import Path
 
 import numpy
@@ -250,6 +252,46 @@ def run_sparse_size(n, smallest, repetitions, history, results):
     )
 
 
+@dataclasses.dataclass(frozen=True)
+class Publication:
+    """How one part of the run is published: its files' name, its plot, its tables and its READMEs' markers."""
+
+    name: str
+    draw: Callable[[dict, Path], None]
+    render: Callable[[dict], str]
+    summarise: Callable[[dict], str]
+    caption: str  # the plot's alt text in bench/README.md
+    markers: tuple[str, str]
+
+
+DENSE = Publication("results", plot.draw, report.render, report.render_summary, "Median time against n", report.MARKERS)
+SPARSE = Publication(
+    "results-sparse",
+    plot.draw_sparse,
+    report.render_sparse,
+    report.render_sparse_summary,
+    "Median time against n, sparse graphs",
+    report.SPARSE_MARKERS,
+)
+
+
+def publish(results, output, publication, quick):
+    """Writes a part's results and plot, prints its tables and, for a full run, puts them in the READMEs."""
+    data, image = output / f"{publication.name}.json", output / f"{publication.name}.png"
+    data.write_text(json.dumps(results, indent=1) + "\n")
+    publication.draw(results, image)
+    figures = publication.render(results)
+    summary = publication.summarise(results)
+    print(figures)
+    print(summary)
+    print(f"Wrote {data} and {image} in {results['config']['elapsed_s']} s")
+    if not quick:
+        report.update_readme(
+            BENCH_DIR / "README.md", f"{figures}\n![{publication.caption}]({image.name})\n", publication.markers
+        )
+        report.update_readme(BENCH_DIR.parent / "README.md", summary, publication.markers)
+
+
 def run_sparse(quick, output):
     """The sparse workload alone: writes results-sparse.json and .png, and its figures."""
     sizes = inputs.QUICK_SPARSE_SIZES if quick else inputs.SPARSE_SIZES
@@ -274,20 +316,7 @@ def run_sparse(quick, output):
         repetitions = LARGEST_SPARSE_REPETITIONS if n == max(sizes) and not quick else SPARSE_REPETITIONS
         run_sparse_size(n, min(sizes), repetitions, history, results)
     results["config"]["elapsed_s"] = round(time.perf_counter() - started, 1)
-    (output / "results-sparse.json").write_text(json.dumps(results, indent=1) + "\n")
-    plot.draw_sparse(results, output / "results-sparse.png")
-    figures = report.render_sparse(results)
-    summary = report.render_sparse_summary(results)
-    print(figures)
-    print(summary)
-    print(f"Wrote {output / 'results-sparse.json'} and {output / 'results-sparse.png'}")
-    if not quick:
-        report.update_readme(
-            BENCH_DIR / "README.md",
-            f"{figures}\n![Median time against n, sparse graphs](results-sparse.png)\n",
-            report.SPARSE_MARKERS,
-        )
-        report.update_readme(BENCH_DIR.parent / "README.md", summary, report.SPARSE_MARKERS)
+    publish(results, output, SPARSE, quick)
 
 
 def main():
@@ -327,16 +356,7 @@ def main():
             for density in inputs.DENSITIES:
                 run_case(inputs.Case(n, density), Path(scratch), repetitions, history, results)
     results["config"]["elapsed_s"] = round(time.perf_counter() - started, 1)
-    (output / "results.json").write_text(json.dumps(results, indent=1) + "\n")
-    plot.draw(results, output / "results.png")
-    figures = report.render(results)
-    summary = report.render_summary(results)
-    print(figures)
-    print(summary)
-    print(f"Wrote {output / 'results.json'} and {output / 'results.png'} in {results['config']['elapsed_s']} s")
-    if not args.quick:
-        report.update_readme(BENCH_DIR / "README.md", f"{figures}\n![Median time against n](results.png)\n")
-        report.update_readme(BENCH_DIR.parent / "README.md", summary)
+    publish(results, output, DENSE, args.quick)
 
 
 if __name__ == "__main__":

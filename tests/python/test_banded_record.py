@@ -2,9 +2,12 @@
 band of targets at a time: from a list of lists, an int32 array and a file, the
 whole record (as the dump shows it) must be the model's."""
 
+import inspect
+
 import numpy as np
 import pytest
 from model import model
+
 from support import parse_dumps, run_python
 
 # The child builds the same matrix from the seed, then dumps the graph built
@@ -19,7 +22,7 @@ for source in (matrix.tolist(), matrix, sys.argv[5]):
     quenlith.Graph(source).print()
 """
 
-LARGE_MATRIX = """
+
 def large_matrix(n, percent, acyclic):
     random = np.random.default_rng(n)
     weights = random.integers(1, 10, (n, n)) * random.choice([-1, 1], (n, n))
@@ -28,8 +31,10 @@ def large_matrix(n, percent, acyclic):
         order = random.permutation(n)
         matrix = np.triu(matrix, 1)[np.ix_(order, order)]
     return matrix
-"""
-exec(LARGE_MATRIX)
+
+
+# The child defines the same function from its source.
+LARGE_MATRIX = inspect.getsource(large_matrix)
 
 
 @pytest.mark.parametrize(("n", "percent", "acyclic"), [(1100, 90, False), (1500, 95, True)], ids=["cyclic", "acyclic"])

@@ -96,4 +96,4 @@ def test_init_run_again_while_the_matrix_is_converted_is_refused():
     with pytest.raises(TypeError, match=r"__init__\(\) ran again while its matrix was being converted"):
         graph.__init__([[0, 0], [Cell(run_init_again), 0]])
     assert graph.bfs(0) == ([0, 1], [-1, 0])  # the record that the inner call attached
-    del graph  # pybind11 aborted here when two records had been attached
+    graph = None  # dropping the last reference: pybind11 aborted here when two records had been attached
