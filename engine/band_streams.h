@@ -88,6 +88,9 @@ public:
         close(band, at);
     }
 
+    // Appends where each band's last entry so far stands.
+    void mark(IndexList& marks) const { marks.insert(marks.end(), next.begin(), next.end()); }
+
     // Writes out the lines still held; returns where each band's stretch starts.
     IndexList finish() {
         for (std::size_t band = 0; band < lines.size(); ++band) {

@@ -17,6 +17,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace quenlith {
 namespace {
@@ -34,6 +35,8 @@ Bands bands_of(const IndexList& in_degrees, std::size_t budget, std::uint32_t of
     Bands bands;
     bands.keys = BandKeys(offset_bits);
     bands.band_of.resize(in_degrees.size());
+    // Read in no order of targets by the first pass.
+    advise_huge_pages(bands.band_of.data(), bands.band_of.size() * sizeof(std::int32_t));
     bands.first_target.push_back(0);
     const std::size_t width_limit = std::size_t{1} << offset_bits;
     std::size_t arcs = 0;
@@ -101,12 +104,20 @@ IndexList band_ends(const Placement& p, const Bands& bands) {
     return ends;
 }
 
+// Where the first pass left each band's arcs: where each band's stretch
+// starts, and, for each epoch of sources after the first, where each band's
+// arcs from that epoch on start (epoch by epoch, band by band).
+struct FirstPass {
+    IndexList band_start;
+    IndexList epoch_start;
+};
+
 // First pass: every arc, in the successor index's order, to the end of its
 // band's stretch, packed with its target's offset in the band, so that few
 // streams are written. Each band then holds its arcs in reverse order.
-// Returns where each band's stretch starts.
-IndexList place_into_bands(const Placement& p, const Bands& bands) {
+FirstPass place_into_bands(const Placement& p, const Bands& bands) {
     BandStreams streams(p.sources, p.weights, band_ends(p, bands));
+    FirstPass pass;
     const std::int32_t* const band_of = bands.band_of.data();
     const std::int32_t* const first_target = bands.first_target.data();
     const BandKeys keys = bands.keys;
@@ -115,6 +126,7 @@ IndexList place_into_bands(const Placement& p, const Bands& bands) {
     std::int32_t k = 0;
     for (std::size_t i = 0; i < p.num_nodes; ++i) {
         const auto source = static_cast<std::uint32_t>(i);
+        if (i > 0 && keys.starts_epoch(source)) streams.mark(pass.epoch_start);
         for (const std::int32_t block_end = p.row_start[i + 1]; k < block_end; ++k) {
             // Targets in no order miss the cache on band_of unless asked for early.
             if (k < arcs - ahead) prefetch(band_of + p.targets[k + ahead]);
@@ -124,7 +136,8 @@ IndexList place_into_bands(const Placement& p, const Bands& bands) {
                         p.arc_weights[k]);
         }
     }
-    return streams.finish();
+    pass.band_start = streams.finish();
+    return pass;
 }
 
 // Whether every row lists its targets in increasing order, which the row
@@ -142,8 +155,8 @@ IndexList place_into_bands(const Placement& p, const Bands& bands) {
 // rows are taken kGroupRows at a time, and each band gets the group's arcs in
 // one run, rows in order, so that its stream is written in long stretches
 // rather than a few arcs a row. Each band then holds exactly what
-// place_into_bands would have put there.
-IndexList place_into_bands_by_row_groups(const Placement& p, const Bands& bands) {
+// place_into_bands would have put there. The sources fit the entries whole.
+FirstPass place_into_bands_by_row_groups(const Placement& p, const Bands& bands) {
     assert(targets_rise_within_rows(p));
     const std::size_t band_count = bands.first_target.size() - 1;
     BandStreams streams(p.sources, p.weights, band_ends(p, bands));
@@ -163,7 +176,7 @@ IndexList place_into_bands_by_row_groups(const Placement& p, const Bands& bands)
             streams.close(b, band);
         }
     }
-    return streams.finish();
+    return {streams.finish(), {}};
 }
 
 // Second pass, one band at a time inside the cache: its arcs, read back in
@@ -171,31 +184,45 @@ IndexList place_into_bands_by_row_groups(const Placement& p, const Bands& bands)
 // entries up, each to the end of its own block. Bands go in increasing order,
 // so a band's blocks only cover what earlier bands have been read from; and
 // a band of several targets holds at most `room` arcs, so its blocks never
-// cover its own first-pass stretch.
-void place_within_bands(const Placement& p, const Bands& bands, const IndexList& band_start) {
+// cover its own first-pass stretch. Each band's stretch is read in pieces,
+// one epoch of sources each.
+void place_within_bands(const Placement& p, const Bands& bands, const FirstPass& pass) {
     const std::int32_t* const entries = p.sources + p.room;
     const std::int32_t* const arc_weights = p.weights + p.room;
     const BandKeys keys = bands.keys;
-    for (std::size_t b = 0; b + 1 < bands.first_target.size(); ++b) {
+    const std::size_t band_count = bands.first_target.size() - 1;
+    const std::size_t epochs = pass.epoch_start.size() / band_count + 1;
+    for (std::size_t b = 0; b < band_count; ++b) {
         const auto first = static_cast<std::size_t>(bands.first_target[b]);
         const auto last = static_cast<std::size_t>(bands.first_target[b + 1]);
-        const auto begin = static_cast<std::size_t>(band_start[b]) - p.room;
+        const auto begin = static_cast<std::size_t>(pass.band_start[b]) - p.room;
         const auto end = static_cast<std::size_t>(p.slot_end[last - 1]);
+        // Epoch e's arcs lie below its start and at or above the next epoch's.
+        const auto epoch_end = [&](std::size_t e) {
+            return e + 1 == epochs ? begin : static_cast<std::size_t>(pass.epoch_start[e * band_count + b]) - p.room;
+        };
+        const auto epoch_top = [&](std::size_t e) { return e == 0 ? end : epoch_end(e - 1); };
         if (last - first == 1) {
             // One target: its arcs already stand in their final order, and move
             // down in increasing order, ahead of what they are read from.
-            for (std::size_t q = begin; q < end; ++q) {
-                p.sources[q] = keys.source(entries[q]);
-                p.weights[q] = arc_weights[q];
+            for (std::size_t e = epochs; e-- > 0;) {
+                const std::size_t top = epoch_top(e);
+                for (std::size_t q = epoch_end(e); q < top; ++q) {
+                    p.sources[q] = keys.source(entries[q], e);
+                    p.weights[q] = arc_weights[q];
+                }
             }
             p.slot_end[first] = static_cast<std::int32_t>(begin);
             continue;
         }
-        for (std::size_t q = end; q-- > begin;) {
-            const std::int32_t key = entries[q];
-            const std::int32_t slot = --p.slot_end[first + keys.offset(key)];
-            p.sources[slot] = keys.source(key);
-            p.weights[slot] = arc_weights[q];
+        for (std::size_t e = 0; e < epochs; ++e) {
+            const std::size_t bottom = epoch_end(e);
+            for (std::size_t q = epoch_top(e); q-- > bottom;) {
+                const std::int32_t key = entries[q];
+                const std::int32_t slot = --p.slot_end[first + keys.offset(key)];
+                p.sources[slot] = keys.source(key, e);
+                p.weights[slot] = arc_weights[q];
+            }
         }
     }
 }
@@ -214,19 +241,28 @@ void Graph::build_predecessors(bool targets_increase) {
     }
     HeadPred[n] = running;
 
-    // A source and a target's offset in its band share one 32-bit entry.
+    // A source and a target's offset in its band share one 32-bit entry. Bands
+    // as wide as 2n / kMaxBands targets leave at most half the bands to those
+    // that the budget closes; where the source then does not fit whole, it
+    // goes in epochs.
     const auto source_bits = static_cast<std::uint32_t>(std::bit_width(std::max<std::size_t>(n, 2) - 1));
+    const auto width_bits = static_cast<std::uint32_t>(std::bit_width(2 * n / kMaxBands));
     const std::size_t budget = std::max(kBandArcs, 4 * m / kMaxBands);
-    // The first pass's room must keep every entry's place a 32-bit count.
-    const bool banded = m >= kBandedFromArcs && source_bits <= 24 && m <= kMaxCount - budget;
-    const Bands bands = banded ? bands_of(DemiDegreInt, budget, 32 - source_bits) : Bands{};
+    const std::uint32_t offset_bits = std::max(32 - source_bits, width_bits);
+    // The first pass's room must keep every entry's place a 32-bit count; and
+    // each epoch marks every band, which must stay small beside the arcs.
+    const bool banded = m >= kBandedFromArcs && m <= kMaxCount - budget &&
+                        BandKeys(offset_bits).epochs(n) * kMaxBands <= m / kArcsPerMark;
+    const Bands bands = banded ? bands_of(DemiDegreInt, budget, offset_bits) : Bands{};
     // The banded first pass writes a band's worth above the arcs, so that the
     // second needs no copy of a band; the arrays shrink back after it.
     const std::size_t room = bands.first_target.empty() ? 0 : budget;
     Pred.resize(m + room);
     WeightsPred.resize(m + room);
-    prefault_for_writing(Pred.data(), Pred.size() * sizeof(std::int32_t));
-    prefault_for_writing(WeightsPred.data(), WeightsPred.size() * sizeof(std::int32_t));
+    for (IndexList* array : {&Pred, &WeightsPred}) {
+        advise_huge_pages(array->data(), array->size() * sizeof(std::int32_t));
+        prefault_for_writing(array->data(), array->size() * sizeof(std::int32_t));
+    }
     const Placement placement{
         n, room, HeadSucc.data(), Succ.data(), WeightsSucc.data(), HeadPred.data(), Pred.data(), WeightsPred.data()};
     if (bands.first_target.empty()) {
@@ -234,7 +270,8 @@ void Graph::build_predecessors(bool targets_increase) {
         return;
     }
     // Row groups pay when an average row has arcs in every band.
-    const bool by_row_groups = targets_increase && m >= n * (bands.first_target.size() - 1);
+    const bool by_row_groups =
+        targets_increase && m >= n * (bands.first_target.size() - 1) && bands.keys.epochs(n) == 1;
     place_within_bands(
         placement, bands,
         by_row_groups ? place_into_bands_by_row_groups(placement, bands) : place_into_bands(placement, bands));

@@ -4,6 +4,7 @@
 // madvise(MADV_POPULATE_WRITE) costs less than a fault for each page, and the
 // pages of a stretch are still in the cache when they are written. Elsewhere, and on
 // kernels older than 5.14, this does nothing and the writes fault as usual.
+// The arrays that fill whole are also advised onto huge pages.
 #pragma once
 
 #include <cstddef>
@@ -17,5 +18,10 @@ inline constexpr std::size_t kPrefaultBytes = std::size_t{256} << 10;
 // Asks for the whole pages inside [begin, begin + bytes) to be made present
 // and writable; a hint, so any failure is left to the writes themselves.
 void prefault_for_writing(void* begin, std::size_t bytes);
+
+// Asks for huge pages behind [begin, begin + bytes), ahead of its first
+// writes: fewer faults, and fewer misses in the address translation where
+// the writes land in no order. A hint as well.
+void advise_huge_pages(void* begin, std::size_t bytes);
 
 }  // namespace quenlith

@@ -15,13 +15,20 @@ inline constexpr std::size_t kBandedFromArcs = std::size_t{1} << 20;
 inline constexpr std::size_t kBandArcs = std::size_t{1} << 16;
 // Most bands the first pass writes to at once, one stream per band and array.
 inline constexpr std::size_t kMaxBands = 1024;
+// Fewest arcs for each mark that the first pass keeps, one per band and epoch
+// of sources: with more marks the epochs are too short to pay, and one sweep
+// places the arcs.
+inline constexpr std::size_t kArcsPerMark = 16;
 // Rows whose arcs go to each band together when the rows list their targets
 // in increasing order: few, so that reading them stays a handful of streams
 // that the processor prefetches.
 inline constexpr std::size_t kGroupRows = 8;
 
-// An arc's entry in the first pass: its source and its target's offset in
-// the target's band share one 32-bit entry, the source above `offset_bits` bits.
+// An arc's entry in the first pass: a source and its target's offset in the
+// target's band share one 32-bit entry, the source above `offset_bits` bits.
+// Where the source does not fit whole, the entry keeps its low bits, and the
+// sources come in epochs of 2^(32 - offset_bits) that share their high bits:
+// the epoch restores them.
 class BandKeys {
 public:
     explicit BandKeys(std::uint32_t offset_bits) : bits(offset_bits) {}
@@ -34,10 +41,20 @@ public:
     std::uint32_t row_base(std::uint32_t source, std::int32_t first_target) const {
         return (source << bits) - static_cast<std::uint32_t>(first_target);
     }
-    std::int32_t source(std::int32_t key) const {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(key) >> bits);
+    std::int32_t source(std::int32_t key, std::size_t epoch) const {
+        // 64 bits, since a shift by 32 is undefined in 32.
+        const auto high = static_cast<std::uint32_t>(std::uint64_t{epoch} << (32 - bits));
+        return static_cast<std::int32_t>(high | static_cast<std::uint32_t>(key) >> bits);
     }
     std::size_t offset(std::int32_t key) const { return static_cast<std::uint32_t>(key) & mask(); }
+
+    // Whether `source` is the first of its epoch.
+    bool starts_epoch(std::uint32_t source) const { return (source & ~std::uint32_t{0} >> bits) == 0; }
+    // Epochs that sources below `count` come in.
+    std::size_t epochs(std::size_t count) const {
+        const std::uint64_t per_epoch = std::uint64_t{1} << (32 - bits);
+        return static_cast<std::size_t>((count + per_epoch - 1) / per_epoch);
+    }
 
 private:
     std::uint32_t mask() const { return (std::uint32_t{1} << bits) - 1; }

@@ -26,6 +26,11 @@ void SuccessorBuilder::expect_arcs(std::size_t arcs) {
     row_starts.reserve(n + 1);
     expected_arcs = std::min({arcs, n * n, static_cast<std::size_t>(kMaxCount)});
     if (row_starts.empty() && column_mask == kSpareMask) {
+        // Counted in no order of columns: huge pages spare most misses in the
+        // address translation.
+        in_degrees = IndexList();
+        in_degrees.reserve(n);
+        advise_huge_pages(in_degrees.data(), n * sizeof(std::int32_t));
         in_degrees.assign(n, 0);
         column_mask = -1;
     }
@@ -54,6 +59,11 @@ void SuccessorBuilder::grow(std::int32_t column) {
     prefaulted_arcs = expected_arcs > stored ? 0 : capacity;
     target_data = blocks.back().targets.data();
     weight_data = blocks.back().weights.data();
+    // A block that will fill is worth huge pages, faulted in fewer and larger.
+    if (prefaulted_arcs == 0) {
+        advise_huge_pages(target_data, capacity * sizeof(std::int32_t));
+        advise_huge_pages(weight_data, capacity * sizeof(std::int32_t));
+    }
 }
 
 void SuccessorBuilder::prefault_ahead() {

@@ -94,9 +94,9 @@ inline Strided strided(const Py_buffer& view) {
     return Strided{static_cast<const char*>(view.buf), view.strides[0], view.shape[0]};
 }
 
-// A CSR matrix's arrays and what a pass over them found.
+// A square CSR matrix's arrays and what a pass over them found.
 struct CsrArrays {
-    std::int64_t rows, columns;
+    std::int64_t rows;  // and as many columns
     Strided indptr, indices, data;
     IndexType indptr_type, indices_type;
     DataType data_type;
@@ -121,7 +121,7 @@ CsrPass walk_rows(const CsrArrays& csr, Row row, Cell cell) {
         std::int64_t previous = -1;
         for (std::int64_t k = begin; k < end; ++k) {
             const std::int64_t column = I::load(csr.indices.at(k));
-            if (column < 0 || column >= csr.columns) refuse_malformed("a column index lies outside the shape");
+            if (column < 0 || column >= csr.rows) refuse_malformed("a column index lies outside the shape");
             if (column <= previous) return CsrPass::kUnsorted;
             previous = column;
             if (!cell(k, column, D::load(csr.data.at(k)))) return CsrPass::kOutOfRange;
@@ -166,7 +166,7 @@ CsrPass add_rows(const CsrArrays& csr, quenlith::SuccessorBuilder& successors) {
     const CsrPass pass = walk_rows<P, I, D>(csr, row, [&](std::int64_t k, std::int64_t column, auto value) {
         if (in_degrees != nullptr && k < last) {
             const std::int64_t later = I::load(csr.indices.at(k + quenlith::kPrefetchArcs));
-            if (static_cast<std::uint64_t>(later) < static_cast<std::uint64_t>(csr.columns)) {
+            if (static_cast<std::uint64_t>(later) < static_cast<std::uint64_t>(csr.rows)) {
                 quenlith::prefetch(in_degrees + later);
             }
         }
@@ -182,7 +182,8 @@ CsrPass add_rows(const CsrArrays& csr, quenlith::SuccessorBuilder& successors) {
     return pass;
 }
 
-inline CsrPass read_csr(pybind11::handle matrix, std::int64_t rows, std::int64_t columns,
+// A square matrix of `rows` rows.
+inline CsrPass read_csr(pybind11::handle matrix, std::int64_t rows,
                         std::optional<quenlith::SuccessorBuilder>& successors) {
     BufferExports exports(3);
     const Py_buffer& indptr = array_view(matrix, "indptr", exports);
@@ -193,10 +194,10 @@ inline CsrPass read_csr(pybind11::handle matrix, std::int64_t rows, std::int64_t
     const std::optional<DataType> cells = data_type(data);
     if (!indptr_type || !indices_type) refuse_malformed("indptr and indices must be int32 or int64");
     if (indptr.shape[0] != rows + 1) refuse_malformed("indptr does not hold one entry per row and one more");
-    // Cells that never convert, as float64 ones: refused, unless there are none.
-    if (!cells) return columns == 0 ? CsrPass::kFits : CsrPass::kOutOfRange;
-    const CsrArrays csr{rows,          columns,      strided(indptr), strided(indices),
-                        strided(data), *indptr_type, *indices_type,   *cells};
+    // Cells that never convert, as float64 ones: refused even when none is
+    // stored, as a dense matrix of that type is (rows are at least one here).
+    if (!cells) return CsrPass::kOutOfRange;
+    const CsrArrays csr{rows, strided(indptr), strided(indices), strided(data), *indptr_type, *indices_type, *cells};
     return std::visit(
         [&]<typename P, typename I, typename D>(P, I, D) {
             std::size_t arcs = 0;
@@ -251,14 +252,14 @@ inline BufferMatrix read_sparse_matrix(PyObject* src, std::optional<quenlith::Su
     py::object csr = py::str(matrix.attr("format")).cast<std::string>() == "csr"
                          ? py::reinterpret_borrow<py::object>(matrix)
                          : matrix.attr("tocsr")();
-    CsrPass pass = read_csr(csr, rows, columns, successors);
+    CsrPass pass = read_csr(csr, rows, successors);
     if (pass == CsrPass::kUnsorted) {
         // The flags may claim a canonical form that the arrays do not have.
         csr = csr.attr("copy")();
         csr.attr("has_canonical_format") = false;
         csr.attr("has_sorted_indices") = false;
         csr.attr("sum_duplicates")();
-        pass = read_csr(csr, rows, columns, successors);
+        pass = read_csr(csr, rows, successors);
         if (pass == CsrPass::kUnsorted) refuse_malformed("sum_duplicates() left columns unsorted");
     }
     return pass == CsrPass::kOutOfRange ? BufferMatrix::kOutOfRange : BufferMatrix::kRead;

@@ -1,6 +1,7 @@
 // The prefault ahead of the record's writes: on Linux it must make exactly the
 // whole pages inside the range present, never one outside it, and leave what
-// the pages hold untouched.
+// the pages hold untouched. The huge-page advice faults nothing in and keeps
+// what the pages hold as well.
 #include "page_prefault.h"
 
 #include <gtest/gtest.h>
@@ -58,10 +59,17 @@ TEST_F(FreshPages, OnlyWholePagesInsideTheRangeAreFaultedIn) {
     EXPECT_EQ(present(), (std::vector<bool>{false, false, true, true, true, false, false, false}));
 }
 
+TEST_F(FreshPages, HugePageAdviceFaultsNothingIn) {
+    advise_huge_pages(base + 1, kPages * page - 1);
+    EXPECT_EQ(present(), std::vector<bool>(kPages, false));
+}
+
 TEST_F(FreshPages, KeepWhatTheyHold) {
-    std::memset(base, 7, kPages * page);
-    prefault_for_writing(base, kPages * page);
-    for (std::size_t k = 0; k < kPages * page; ++k) ASSERT_EQ(base[k], 7) << k;
+    for (const auto advise : {prefault_for_writing, advise_huge_pages}) {
+        std::memset(base, 7, kPages * page);
+        advise(base, kPages * page);
+        for (std::size_t k = 0; k < kPages * page; ++k) ASSERT_EQ(base[k], 7) << k;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "predecessor_bands.h"
 #include "test_support.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 
 namespace quenlith::test {
@@ -40,6 +42,37 @@ INSTANTIATE_TEST_SUITE_P(Examples, PredecessorIndex,
                                                            {6, 9, 4}}),
                          case_name<PredecessorCase>);
 
+// An entry keeps a source's low bits beside the offset; the epoch gives back the rest.
+struct BandKeyCase : NamedCase {
+    std::uint32_t offset_bits;
+    std::uint32_t source;
+    std::uint32_t offset;
+    std::size_t epoch;  // the source's
+    bool starts_epoch;
+};
+
+class BandKeyEntries : public ::testing::TestWithParam<BandKeyCase> {};
+
+TEST_P(BandKeyEntries, GiveBackSourceAndOffset) {
+    const BandKeyCase& row = GetParam();
+    const BandKeys keys(row.offset_bits);
+    const std::int32_t key = keys.key(row.source, row.offset);
+    EXPECT_EQ(keys.source(key, row.epoch), static_cast<std::int32_t>(row.source));
+    EXPECT_EQ(keys.offset(key), row.offset);
+    EXPECT_EQ(keys.starts_epoch(row.source), row.starts_epoch);
+    EXPECT_EQ(keys.epochs(std::size_t{row.source} + 1), row.epoch + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, BandKeyEntries,
+                         ::testing::Values(BandKeyCase{{"WholeSource"}, 8, 0xFFFFFF, 0xFF, 0, false},
+                                           BandKeyCase{{"FirstSource"}, 8, 0, 0, 0, true},
+                                           // 2^17 sources an epoch.
+                                           BandKeyCase{{"SecondEpochStart"}, 15, 1 << 17, 5, 1, true},
+                                           BandKeyCase{{"LateEpoch"}, 15, 9999999, 0x7FFF, 76, false},
+                                           // The widest offsets leave ten source bits.
+                                           BandKeyCase{{"TopSource"}, 22, 0x7FFFFFFF, 0x3FFFFF, (1 << 21) - 1, false}),
+                         case_name<BandKeyCase>);
+
 // Graphs large enough to be placed one band of targets at a time. The checker
 // compares the two indexes arc by arc and requires decreasing sources in every
 // block, which fixes each predecessor block completely.
@@ -69,6 +102,28 @@ Graph sixteen_heavy_targets() {
     return Graph(std::move(successors));
 }
 
+// More nodes than a 32-bit entry holds beside a band's offsets: the sources
+// go in two epochs. Every row has an arc to node 0, which is a band alone
+// across both epochs, and up to two to nodes drawn at random.
+Graph sources_in_epochs() {
+    constexpr std::int32_t n = 3 << 19;
+    SuccessorBuilder successors(n);
+    std::uint32_t state = 12345;
+    const auto draw = [&state] {
+        state = state * 1664525U + 1013904223U;
+        return static_cast<std::int32_t>((state >> 8) % (n - 1)) + 1;
+    };
+    for (std::int32_t i = 0; i < n; ++i) {
+        successors.begin_row();
+        const std::int32_t a = draw();
+        const std::int32_t b = draw();
+        successors.add_cell(0, i % 7 + 1);
+        successors.add_cell(std::min(a, b), i % 5 + 2);
+        if (a != b) successors.add_cell(std::max(a, b), i % 3 + 3);
+    }
+    return Graph(std::move(successors));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     LargeGraphs, BandedPlacement,
     // Rows with arcs in every band, taken in groups of rows; 1500 rows end in a
@@ -78,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // increasing order and are placed arc by arc.
                       BandedCase{{"DenseAcyclic"}, [] { return Graph(random_matrix(1600, 0.9, true, 22)); }},
                       // Fewer arcs a row than bands: placed arc by arc.
-                      BandedCase{{"HeavyTargets"}, sixteen_heavy_targets}),
+                      BandedCase{{"HeavyTargets"}, sixteen_heavy_targets},
+                      BandedCase{{"SourcesInEpochs"}, sources_in_epochs}),
     case_name<BandedCase>);
 
 }  // namespace
