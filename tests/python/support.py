@@ -83,10 +83,20 @@ def raises_exactly(exc_type, message):
     assert str(info.value) == message
 
 
+def python_command(script, *args, interpreter=sys.executable):
+    """The command that runs a script in a fresh, isolated interpreter.
+
+    Isolated, since the environment changes what the child does (PYTHONUNBUFFERED
+    flushes the dump early), but with the parent's PYTHONPATH in front of its path,
+    so that the child imports the build under test, as the parent does."""
+    carried = [folder for folder in os.environ.get("PYTHONPATH", "").split(os.pathsep) if folder]
+    return [interpreter, "-I", "-c", f"import sys; sys.path[:0] = {carried!r}\n{script}", *args]
+
+
 def run_python(script, *args, interpreter=sys.executable):
     """Runs a script in a fresh, isolated interpreter; returns the finished process."""
     return subprocess.run(
-        [interpreter, "-I", "-c", script, *args],
+        python_command(script, *args, interpreter=interpreter),
         capture_output=True,
         check=False,
         timeout=60,

@@ -8,7 +8,7 @@ import sys
 import pytest
 
 from quenlith import Graph
-from support import observe, run_python
+from support import observe, python_command, run_python
 
 pytestmark = pytest.mark.skipif(os.name != "posix", reason="needs POSIX devices and pipes")
 
@@ -57,7 +57,7 @@ def test_a_descriptor_name_is_written_through_the_descriptor(name, descriptor, t
     output = tmp_path / "out.txt"
     with output.open("wb") as redirected:
         finished = subprocess.run(
-            [sys.executable, "-I", "-c", SAVE_BETWEEN_LOGS, name, str(descriptor)],
+            python_command(SAVE_BETWEEN_LOGS, name, str(descriptor)),
             stdout=redirected if descriptor == 1 else subprocess.DEVNULL,
             stderr=redirected if descriptor == 2 else subprocess.PIPE,
             timeout=60,

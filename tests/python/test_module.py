@@ -8,6 +8,7 @@ import pytest
 
 import quenlith
 from quenlith import Graph
+from support import run_python
 
 MODULE_DOC = (
     "\n        Quenlith - Une librairie de graphes ultra-rapide implémentée en C++\n        \n"
@@ -183,3 +184,11 @@ def test_second_import_returns_the_same_objects(monkeypatch):
     assert again is module
     assert again.Graph is cls
     assert again.__version__ == "0.1.0"
+
+
+def test_a_child_process_imports_the_module_under_test():
+    # The tests that run a child would otherwise test another build of the
+    # module than the one under test (the sanitizers', the portable one).
+    child = run_python("import quenlith; print(quenlith.__file__)")
+    assert child.returncode == 0, child.stderr.decode()
+    assert child.stdout.decode().strip() == quenlith.__file__
