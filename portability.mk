@@ -24,8 +24,11 @@ test-libcxx: $(LIBCXX_ENGINE)/engine_tests $(LIBCXX_MODULE)/.built $(VENV)/.test
 	cd $(LIBCXX_ENGINE) && ../../$(VENV)/bin/ctest --output-on-failure
 	$(call pytest_module_in,$(LIBCXX_MODULE))
 
+# Each engine binary is touched after its build: ninja leaves it alone when
+# nothing changed, and every later run would configure again.
 $(LIBCXX_ENGINE)/engine_tests: $(VENV)/.build-deps $(CLANG_READY) /usr/include/gtest/gtest.h $(SOURCES) $(ENGINE_TEST_SOURCES) $(SETUP)
 	$(call libcxx_build,$(LIBCXX_ENGINE),-DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON -DQUENLITH_GTEST_SOURCE_DIR=$(GTEST_SOURCE_DIR))
+	touch $@
 
 $(LIBCXX_MODULE)/.built: $(VENV)/.build-deps $(CLANG_READY) $(SOURCES) $(SETUP)
 	$(call libcxx_build,$(LIBCXX_MODULE),-DPython_EXECUTABLE=$(abspath $(PY)) -Dpybind11_DIR="$$($(PY) -m pybind11 --cmakedir)")
@@ -50,6 +53,7 @@ $(WINDOWS_ENGINE)/engine_tests.exe: $(VENV)/.build-deps /usr/bin/$(MINGW)-g++-po
 	  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST -DCMAKE_BUILD_TYPE=Debug -DQUENLITH_BUILD_MODULE=OFF \
 	  -DQUENLITH_BUILD_TESTS=ON -DQUENLITH_GTEST_SOURCE_DIR=$(GTEST_SOURCE_DIR) > /dev/null
 	$(VENV)/bin/cmake --build $(WINDOWS_ENGINE)
+	touch $@
 
 PORTABLE_ENGINE := build/portable-engine
 PORTABLE_MODULE := build/portable-module
@@ -64,6 +68,7 @@ test-portable: $(PORTABLE_ENGINE)/engine_tests $(PORTABLE_MODULE)/.built $(VENV)
 
 $(PORTABLE_ENGINE)/engine_tests: $(VENV)/.build-deps /usr/include/gtest/gtest.h $(SOURCES) $(ENGINE_TEST_SOURCES) $(SETUP)
 	$(call portable_build,$(PORTABLE_ENGINE),-DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON)
+	touch $@
 
 $(PORTABLE_MODULE)/.built: $(VENV)/.build-deps $(SOURCES) $(SETUP)
 	$(call portable_build,$(PORTABLE_MODULE),-DPython_EXECUTABLE=$(abspath $(PY)) -Dpybind11_DIR="$$($(PY) -m pybind11 --cmakedir)")
@@ -105,3 +110,4 @@ $(AARCH64_ENGINE)/engine_tests: $(VENV)/.build-deps $(VENV)/.zig-deps /usr/bin/q
 	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O2 -g" -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON \
 	  -DQUENLITH_GTEST_SOURCE_DIR=$(GTEST_SOURCE_DIR) > /dev/null
 	$(VENV)/bin/cmake --build $(AARCH64_ENGINE)
+	touch $@

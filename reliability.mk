@@ -22,8 +22,11 @@ sanitize: $(SANITIZE_ENGINE)/engine_tests $(SANITIZE_MODULE)/.built $(VENV)/.tes
 	cd $(SANITIZE_ENGINE) && ASAN_OPTIONS=detect_stack_use_after_return=1 $(UBSAN_ENV) ../../$(VENV)/bin/ctest --output-on-failure
 	$(call pytest_module_in,$(SANITIZE_MODULE),$(SANITIZED_ENV))
 
+# Each engine binary is touched after its build: ninja leaves it alone when
+# nothing changed, and every later run would configure again.
 $(SANITIZE_ENGINE)/engine_tests: $(VENV)/.build-deps /usr/include/gtest/gtest.h $(SOURCES) $(ENGINE_TEST_SOURCES) $(SETUP)
 	$(call sanitize_build,$(SANITIZE_ENGINE),-DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON)
+	touch $@
 
 $(SANITIZE_MODULE)/.built: $(VENV)/.build-deps $(SOURCES) $(SETUP)
 	$(call sanitize_build,$(SANITIZE_MODULE),-DPython_EXECUTABLE=$(abspath $(PY)) -Dpybind11_DIR="$$($(PY) -m pybind11 --cmakedir)")
