@@ -2,7 +2,7 @@
 // standard output (std::cout, not Python's sys.stdout), never flushed.
 // Nothing is reported, but a failed dump must not silence the next ones.
 #include "graph.h"
-#include "text_output.h"
+#include "matrix_file/text_output.h"
 
 #include <iostream>
 

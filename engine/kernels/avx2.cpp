@@ -1,7 +1,7 @@
 // The AVX2 kernels' bodies; each function is compiled for AVX2 alone, and only
 // called once kernel_set() has found the processor runs it.
 #include "avx2.h"
-#include "row_group_tiles.h"
+#include "predecessors/row_group_tiles.h"
 #include "sse2.h"
 
 #ifdef QUENLITH_AVX2_KERNELS

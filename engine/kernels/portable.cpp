@@ -1,5 +1,5 @@
 // The portable kernels that are too large to inline: the row-group tile.
-#include "row_group_tiles.h"
+#include "predecessors/row_group_tiles.h"
 
 namespace quenlith::kernels::portable {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "group_marks.h"
-#include "matrix_file_scanner.h"
+#include "matrix_file/matrix_file_scanner.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // slots, every entry must land where plain stores would put it, lines cut by a
 // band's ends must not spill into the next band, and nothing outside the
 // bands' stretches may be written.
-#include "band_streams.h"
+#include "predecessors/band_streams.h"
 
 #include <gtest/gtest.h>
 

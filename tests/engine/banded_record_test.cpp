@@ -3,8 +3,8 @@
 // matrix, from its file (counted first, and read once from a stream that
 // cannot seek), it must be the record whose predecessor index a plain
 // counting sort gives.
-#include "matrix_file_reader.h"
-#include "predecessor_bands.h"
+#include "matrix_file/matrix_file_reader.h"
+#include "predecessors/predecessor_bands.h"
 #include "stream_inputs.h"
 #include "test_support.h"
 

@@ -3,7 +3,7 @@
 // cells, stop at a block of zeros, pack the arcs in column order, count their
 // targets' in-degrees, and write nothing past the room it was given.
 #include "kernels/kernels.h"
-#include "matrix_file_scanner.h"
+#include "matrix_file/matrix_file_scanner.h"
 
 #include <gtest/gtest.h>
 

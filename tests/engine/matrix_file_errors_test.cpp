@@ -1,6 +1,6 @@
 // Matrix files that cannot be loaded or saved: each failure has its exact
 // exception and message, and a failed load leaves the record exactly as it was.
-#include "matrix_file_reader.h"
+#include "matrix_file/matrix_file_reader.h"
 #include "stream_inputs.h"
 #include "test_support.h"
 

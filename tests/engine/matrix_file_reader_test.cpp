@@ -1,7 +1,7 @@
 // load_from_file and the file-name constructor on valid files: every layout
 // of the same cells gives the record the matrix constructor gives, and a load
 // replaces whatever graph the record held.
-#include "matrix_file_reader.h"
+#include "matrix_file/matrix_file_reader.h"
 #include "stream_inputs.h"
 #include "test_support.h"
 

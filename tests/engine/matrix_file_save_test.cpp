@@ -6,7 +6,7 @@
 // and owners, make FIFOs and mounts and switch users, so they are built only
 // where those exist; those that need root skip elsewhere.
 #ifndef _WIN32
-#include "matrix_file_writer.h"
+#include "matrix_file/matrix_file_writer.h"
 #include "test_support.h"
 
 #include <fcntl.h>

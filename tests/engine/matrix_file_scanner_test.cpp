@@ -2,7 +2,7 @@
 // exactly the words that cell-by-cell reading would take as four one-digit
 // cells or as "0 " cells, and a step must never take more cells than asked
 // nor hand over other values than the cells hold.
-#include "matrix_file_scanner.h"
+#include "matrix_file/matrix_file_scanner.h"
 #include "kernels/kernels.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // save_to_file and the writer's stream entry: the exact bytes of the matrix
 // text format, in the numbering left by the renumbering, whatever the order
 // of the arcs inside a block, and their length known beforehand.
-#include "matrix_file_writer.h"
+#include "matrix_file/matrix_file_writer.h"
 #include "test_support.h"
 
 #include <sstream>

@@ -1,6 +1,6 @@
 // The predecessor index: every block lists its sources in decreasing order,
 // each with its own arc's weight, in the numbering left by the renumbering.
-#include "predecessor_bands.h"
+#include "predecessors/predecessor_bands.h"
 #include "test_support.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // arcs that putting them one at a time gives, rows in order, and leave every
 // row at its first arc past the band, whatever the runs' lengths and wherever
 // the arrays end.
-#include "kernels/row_group_tiles.h"
+#include "predecessors/row_group_tiles.h"
 #include "test_support.h"
 
 #include <random>

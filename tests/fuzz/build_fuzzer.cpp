@@ -5,8 +5,8 @@
 // layout and chunk size the bytes choose, must build exactly what the matrix
 // constructor builds.
 #include "fuzz_support.h"
-#include "matrix_file_reader.h"
-#include "matrix_file_writer.h"
+#include "matrix_file/matrix_file_reader.h"
+#include "matrix_file/matrix_file_writer.h"
 
 #include <algorithm>
 #include <limits>

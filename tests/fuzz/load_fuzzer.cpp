@@ -4,7 +4,7 @@
 // the record is exactly as before. Read again in whole chunks, the same bytes
 // must give the same record or the same error.
 #include "fuzz_support.h"
-#include "matrix_file_reader.h"
+#include "matrix_file/matrix_file_reader.h"
 
 #include <optional>
 #include <sstream>

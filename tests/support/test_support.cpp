@@ -1,7 +1,7 @@
 // Implementation of the shared engine-test helpers.
 #include "test_support.h"
 
-#include "matrix_file_scanner.h"
+#include "matrix_file/matrix_file_scanner.h"
 
 #include <algorithm>
 #include <fstream>

@@ -31,9 +31,8 @@ public:
         : entries(entries), weights(weights), next(std::move(band_ends)), ends(next), lines(next.size()),
           phase(static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(entries) / sizeof(std::int32_t) %
                                           kLineEntries)),
-          weights_aligned((reinterpret_cast<std::uintptr_t>(weights) - reinterpret_cast<std::uintptr_t>(entries)) %
-                              16 ==
-                          0) {}
+          weights_aligned(
+              (reinterpret_cast<std::uintptr_t>(weights) - reinterpret_cast<std::uintptr_t>(entries)) % 16 == 0) {}
 
     // One band's place, kept where the caller's loop can hold it in registers
     // while it writes a run of the band's arcs; close() hands it back.
@@ -71,7 +70,8 @@ public:
         // Lanes of the line being filled that are still free: all 16 once it has left.
         std::int32_t lanes_free() const {
             return static_cast<std::int32_t>((static_cast<std::uint32_t>(next + phase) + kLineEntries - 1) %
-                                             kLineEntries) + 1;
+                                             kLineEntries) +
+                   1;
         }
         const BandStreams* streams;
         Line* line;

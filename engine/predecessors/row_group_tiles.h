@@ -5,7 +5,7 @@
 #pragma once
 
 #include "band_streams.h"
-#include "kernel_set.h"
+#include "kernels/kernel_set.h"
 #include "predecessor_bands.h"
 
 #include <cstddef>

@@ -6,10 +6,10 @@
 // targets in increasing order.
 #include "band_streams.h"
 #include "graph.h"
-#include "kernels/row_group_tiles.h"
 #include "page_prefault.h"
 #include "predecessor_bands.h"
 #include "prefetch.h"
+#include "row_group_tiles.h"
 
 #include <algorithm>
 #include <array>
