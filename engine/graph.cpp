@@ -1,6 +1,13 @@
-// Building a record: the two data constructors and finish_indexes, the tail
-// that every construction and every load shares.
+// Every member of the record but the search and the renumbering: the
+// constructors and finish_indexes, the tail that every construction and every
+// load shares, and the file and dump entries, which hand over to the file
+// format's and the dump's free functions.
 #include "graph.h"
+
+#include "matrix_file/matrix_file_reader.h"
+#include "matrix_file/matrix_file_writer.h"
+#include "predecessors/build_predecessors.h"
+#include "print.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -40,10 +47,21 @@ Graph::Graph(SuccessorBuilder&& successors) : num_nodes(successors.num_nodes) {
     finish_indexes();
 }
 
+Graph::Graph(const std::string& filename) : Graph(read_matrix_file(filename)) {}
+
+// The new record is built aside and moved in only when complete, so a failed
+// load leaves this one exactly as it was.
+void Graph::load_from_file(const std::string& filename) { *this = Graph(read_matrix_file(filename)); }
+
+void Graph::save_to_file(const std::string& filename) const { save_graph_to_file(*this, filename, {}); }
+
+void Graph::print() const { print_record(*this); }
+
 void Graph::finish_indexes() {
     count_degrees();
     const bool renumbered = topological_renumber();
-    build_predecessors(!renumbered);
+    build_predecessors({num_nodes, HeadSucc, Succ, WeightsSucc, DemiDegreInt, !renumbered},
+                       {HeadPred, Pred, WeightsPred});
 }
 
 // Both degree arrays from the successor index, unless the builder counted

@@ -62,7 +62,6 @@ private:
     // Whether the graph was renumbered; its rows then no longer list their
     // targets in increasing order.
     bool topological_renumber();
-    void build_predecessors(bool targets_increase);
 
     std::int32_t num_nodes = 0;
     IndexList HeadSucc;

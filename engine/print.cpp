@@ -1,23 +1,23 @@
-// The structure dump: the eight arrays under their labels on the process's
-// standard output (std::cout, not Python's sys.stdout), never flushed.
-// Nothing is reported, but a failed dump must not silence the next ones.
-#include "graph.h"
+// The structure dump: each array under its label, every entry followed by a
+// space, written in blocks rather than value by value.
+#include "print.h"
+
 #include "matrix_file/text_output.h"
 
 #include <iostream>
 
 namespace quenlith {
 
-void Graph::print() const {
+void print_record(const Graph& graph) {
     const std::pair<const char*, const IndexList*> sections[] = {
-        {"HeadSucc :\n", &HeadSucc},
-        {"Succ :\n", &Succ},
-        {"WeightsSucc :\n", &WeightsSucc},
-        {"HeadPred :\n", &HeadPred},
-        {"Pred :\n", &Pred},
-        {"WeightsPred :\n", &WeightsPred},
-        {"Demi degre Int :\n", &DemiDegreInt},
-        {"Demi degre Ext :\n", &DemiDegreExt},
+        {"HeadSucc :\n", &graph.head_succ()},
+        {"Succ :\n", &graph.succ()},
+        {"WeightsSucc :\n", &graph.weights_succ()},
+        {"HeadPred :\n", &graph.head_pred()},
+        {"Pred :\n", &graph.pred()},
+        {"WeightsPred :\n", &graph.weights_pred()},
+        {"Demi degre Int :\n", &graph.demi_degre_int()},
+        {"Demi degre Ext :\n", &graph.demi_degre_ext()},
     };
     std::size_t entries = 0;
     for (const auto& section : sections) entries += section.second->size();

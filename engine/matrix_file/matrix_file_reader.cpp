@@ -1,6 +1,6 @@
-// load_from_file and the file-name constructor: a strict reader of the matrix
-// text format. The new graph is built aside and moved in only when it is
-// complete, so a failed load leaves the record exactly as it was.
+// The strict reader of the matrix text format, from an open stream or from a
+// file by name, into a successor builder: the record is built from it only
+// once every cell is read.
 #include "matrix_file_reader.h"
 #include "file_name.h"
 #include "kernels/kernels.h"
@@ -150,11 +150,11 @@ private:
     std::int32_t n;
 };
 
-// `sized`: whether a size the stream reports is its length, which only a
-// regular file's (or a string's) is.
-SuccessorBuilder read_successors(std::istream& stream, const std::string& filename, std::size_t chunk_bytes,
-                                 bool sized) {
-    const Extent extent = sized ? extent_of(stream) : Extent{};
+}  // namespace
+
+SuccessorBuilder read_matrix_text(std::istream& stream, const std::string& filename, InputLength length,
+                                  std::size_t chunk_bytes) {
+    const Extent extent = length == InputLength::reported ? extent_of(stream) : Extent{};
     const std::int64_t size = extent.size;
     MatrixFileScanner scanner(stream, size, chunk_bytes);
 
@@ -206,15 +206,7 @@ SuccessorBuilder read_successors(std::istream& stream, const std::string& filena
     return successors;
 }
 
-}  // namespace
-
-Graph read_graph_from_stream(std::istream& input, const std::string& name, std::size_t chunk_bytes) {
-    return Graph(read_successors(input, name, chunk_bytes, true));
-}
-
-Graph::Graph(const std::string& filename) : Graph() { load_from_file(filename); }
-
-void Graph::load_from_file(const std::string& filename) {
+SuccessorBuilder read_matrix_file(const std::string& filename) {
     const std::filesystem::path path = matrix_file_path(filename);
     // Binary, so that the offsets the reader counts are the ones it seeks to:
     // Windows' text mode drops each CR of a CR LF, which the scanner takes as
@@ -226,8 +218,9 @@ void Graph::load_from_file(const std::string& filename) {
     const std::filesystem::file_status status = std::filesystem::status(path, no_status);
     if (std::filesystem::is_directory(status)) throw cannot_read(filename);
     if (!file.is_open()) throw cannot_open(filename);
-    // Nothing of the old graph is touched before this.
-    *this = Graph(read_successors(file, filename, matrix_file::kChunkBytes, std::filesystem::is_regular_file(status)));
+    // Only a regular file's size is its length (see InputLength).
+    return read_matrix_text(file, filename,
+                            std::filesystem::is_regular_file(status) ? InputLength::reported : InputLength::unknown);
 }
 
 }  // namespace quenlith

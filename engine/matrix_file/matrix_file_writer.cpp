@@ -1,7 +1,7 @@
-// save_to_file: the matrix text format in the current node numbering. Each
-// row is expanded into a dense buffer once, so a save costs O(n^2 + m) no
-// matter how the renumbering ordered the arcs inside a row. The file is
-// replaced whole or not at all.
+// The matrix text writer: the format in the current node numbering. Each row
+// is expanded into a dense buffer once, so a save costs O(n^2 + m) no matter
+// how the renumbering ordered the arcs inside a row. How the file is replaced
+// (whole, or in place where it must be) is file_replacement.h's.
 #include "matrix_file_writer.h"
 
 #include "file_name.h"
@@ -63,7 +63,5 @@ void save_graph_to_file(const Graph& graph, const std::string& filename, const S
         case FileWriteOutcome::not_written: throw cannot_write(filename);
     }
 }
-
-void Graph::save_to_file(const std::string& filename) const { save_graph_to_file(*this, filename, {}); }
 
 }  // namespace quenlith

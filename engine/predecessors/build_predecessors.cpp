@@ -4,8 +4,9 @@
 // arc in one sweep; large ones in two passes over bands of targets (one whose
 // slots stay in the cache), the first by row groups when rows list their
 // targets in increasing order.
+#include "build_predecessors.h"
+
 #include "band_streams.h"
-#include "graph.h"
 #include "page_prefault.h"
 #include "predecessor_bands.h"
 #include "prefetch.h"
@@ -227,19 +228,21 @@ void place_within_bands(const Placement& p, const Bands& bands, const FirstPass&
     }
 }
 
-}  // namespace
+// Set by each build, read by the tests alone.
+thread_local PredecessorPlacement last_placement = PredecessorPlacement::one_sweep;
 
-// The record is new, so the three arrays start empty; they end sized exactly.
-void Graph::build_predecessors(bool targets_increase) {
-    const auto n = static_cast<std::size_t>(num_nodes);
-    const std::size_t m = Succ.size();
-    HeadPred.resize(n + 1);
+// The arrays start empty, as the record is new; they end sized exactly.
+PredecessorPlacement place_predecessors(const SuccessorArrays& successors, const PredecessorArrays& predecessors) {
+    const auto n = static_cast<std::size_t>(successors.num_nodes);
+    const std::size_t m = successors.targets.size();
+    IndexList& heads = predecessors.heads;
+    heads.resize(n + 1);
     std::int32_t running = 0;
     for (std::size_t j = 0; j < n; ++j) {
-        running += DemiDegreInt[j];
-        HeadPred[j] = running;  // one past the end of block j, for now
+        running += successors.in_degrees[j];
+        heads[j] = running;  // one past the end of block j, for now
     }
-    HeadPred[n] = running;
+    heads[n] = running;
 
     // A source and a target's offset in its band share one 32-bit entry. Bands
     // as wide as 2n / kMaxBands targets leave at most half the bands to those
@@ -253,30 +256,46 @@ void Graph::build_predecessors(bool targets_increase) {
     // each epoch marks every band, which must stay small beside the arcs.
     const bool banded = m >= kBandedFromArcs && m <= kMaxCount - budget &&
                         BandKeys(offset_bits).epochs(n) * kMaxBands <= m / kArcsPerMark;
-    const Bands bands = banded ? bands_of(DemiDegreInt, budget, offset_bits) : Bands{};
+    const Bands bands = banded ? bands_of(successors.in_degrees, budget, offset_bits) : Bands{};
     // The banded first pass writes a band's worth above the arcs, so that the
     // second needs no copy of a band; the arrays shrink back after it.
     const std::size_t room = bands.first_target.empty() ? 0 : budget;
-    Pred.resize(m + room);
-    WeightsPred.resize(m + room);
-    for (IndexList* array : {&Pred, &WeightsPred}) {
+    predecessors.sources.resize(m + room);
+    predecessors.weights.resize(m + room);
+    for (IndexList* array : {&predecessors.sources, &predecessors.weights}) {
         advise_huge_pages(array->data(), array->size() * sizeof(std::int32_t));
         prefault_for_writing(array->data(), array->size() * sizeof(std::int32_t));
     }
-    const Placement placement{
-        n, room, HeadSucc.data(), Succ.data(), WeightsSucc.data(), HeadPred.data(), Pred.data(), WeightsPred.data()};
+    const Placement placement{n,
+                              room,
+                              successors.heads.data(),
+                              successors.targets.data(),
+                              successors.weights.data(),
+                              heads.data(),
+                              predecessors.sources.data(),
+                              predecessors.weights.data()};
     if (bands.first_target.empty()) {
         place_in_one_sweep(placement);
-        return;
+        return PredecessorPlacement::one_sweep;
     }
     // Row groups pay when an average row has arcs in every band.
     const bool by_row_groups =
-        targets_increase && m >= n * (bands.first_target.size() - 1) && bands.keys.epochs(n) == 1;
+        successors.targets_increase && m >= n * (bands.first_target.size() - 1) && bands.keys.epochs(n) == 1;
     place_within_bands(
         placement, bands,
         by_row_groups ? place_into_bands_by_row_groups(placement, bands) : place_into_bands(placement, bands));
-    Pred.resize(m);
-    WeightsPred.resize(m);
+    predecessors.sources.resize(m);
+    predecessors.weights.resize(m);
+    return by_row_groups ? PredecessorPlacement::bands_by_row_groups : PredecessorPlacement::bands;
 }
+
+}  // namespace
+
+PredecessorPlacement build_predecessors(const SuccessorArrays& successors, const PredecessorArrays& predecessors) {
+    last_placement = place_predecessors(successors, predecessors);
+    return last_placement;
+}
+
+PredecessorPlacement last_predecessor_placement() { return last_placement; }
 
 }  // namespace quenlith

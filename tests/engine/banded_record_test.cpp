@@ -49,7 +49,7 @@ TEST_P(BandedRecord, IsThePlainRecordFromEveryInput) {
     EXPECT_EQ(record_of(Graph(write_file("graph.txt", text))), expected);
     UnsizedInput unsized(text);
     std::istream input(&unsized);
-    EXPECT_EQ(record_of(read_graph_from_stream(input, "graph.txt")), expected);
+    EXPECT_EQ(record_of(Graph(read_matrix_text(input, "graph.txt", InputLength::unknown))), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(LargeGraphs, BandedRecord,

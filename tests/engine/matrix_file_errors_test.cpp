@@ -51,7 +51,8 @@ TEST_P(InvalidMatrixFile, IsRefusedAlikeFromAStreamInChunksOfAnySize) {
          {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{8}, std::size_t{9}}) {
         SCOPED_TRACE("chunks of " + std::to_string(chunk_bytes) + " bytes");
         std::istringstream stream(GetParam().bytes);
-        EXPECT_EQ(thrown_message<std::invalid_argument>([&] { read_graph_from_stream(stream, file, chunk_bytes); }),
+        EXPECT_EQ(thrown_message<std::invalid_argument>(
+                      [&] { read_matrix_text(stream, file, InputLength::reported, chunk_bytes); }),
                   message);
     }
 }
@@ -121,7 +122,7 @@ TEST_P(EndlessToken, IsRefusedWithinTheFirstChunk) {
     UnsizedInput source(GetParam().head, true, GetParam().fill);
     std::istream input(&source);
     const std::string message =
-        thrown_message<std::invalid_argument>([&] { read_graph_from_stream(input, "endless"); });
+        thrown_message<std::invalid_argument>([&] { read_matrix_text(input, "endless", InputLength::unknown); });
     EXPECT_NE(message.find(GetParam().problem), std::string::npos) << message;
     EXPECT_LE(source.served(), matrix_file::kChunkBytes);
 }

@@ -6,6 +6,7 @@
 #include "test_support.h"
 
 #include <sstream>
+#include <utility>
 
 namespace quenlith::test {
 namespace {
@@ -34,7 +35,8 @@ TEST_P(MatrixFileReader, ReadsTheSameFromAStreamInChunksOfAnySize) {
                                           std::size_t{8}, std::size_t{9}, matrix_file::kChunkBytes}) {
         SCOPED_TRACE("chunks of " + std::to_string(chunk_bytes) + " bytes");
         std::istringstream stream(GetParam().bytes);
-        EXPECT_EQ(record_of(read_graph_from_stream(stream, "graph.txt", chunk_bytes)), expected);
+        EXPECT_EQ(record_of(Graph(read_matrix_text(stream, "graph.txt", InputLength::reported, chunk_bytes))),
+                  expected);
     }
 }
 
@@ -44,9 +46,12 @@ TEST_P(MatrixFileReader, ReadsTheSameWhenTheSizeIsUnknownOrReadsAsZero) {
     const Record expected = record_of(Graph(GetParam().matrix));
     UnsizedInput unsized(GetParam().bytes);
     SizeZeroInput size_zero(GetParam().bytes);
-    for (std::streambuf* source : {static_cast<std::streambuf*>(&unsized), static_cast<std::streambuf*>(&size_zero)}) {
+    // A pipe comes with no length; procfs's files are regular files.
+    const std::pair<std::streambuf*, InputLength> sources[] = {{&unsized, InputLength::unknown},
+                                                               {&size_zero, InputLength::reported}};
+    for (const auto& [source, length] : sources) {
         std::istream input(source);
-        EXPECT_EQ(record_of(read_graph_from_stream(input, "graph.txt")), expected);
+        EXPECT_EQ(record_of(Graph(read_matrix_text(input, "graph.txt", length))), expected);
     }
 }
 
@@ -108,7 +113,7 @@ TEST_P(LargeMatrixFile, LoadsTheMatrixRecordWhetherCountedFirstOrNot) {
     EXPECT_EQ(record_of(Graph(write_file("graph.txt", text))), expected);
     UnsizedInput unsized(text);
     std::istream input(&unsized);
-    EXPECT_EQ(record_of(read_graph_from_stream(input, "graph.txt")), expected);
+    EXPECT_EQ(record_of(Graph(read_matrix_text(input, "graph.txt", InputLength::unknown))), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Densities, LargeMatrixFile, ::testing::Values(0.01, 0.5));
@@ -136,7 +141,7 @@ TEST(DenseMatrixFile, IsReadNoFurtherThanTheChunkThatEndsItsCells) {
     for (std::size_t k = 0; k < 4 * matrix_file::kChunkBytes; k += 2) text += "5 ";
     CountedInput counted(text);
     std::istream input(&counted);
-    const Graph loaded = read_graph_from_stream(input, "graph.txt");
+    const Graph loaded(read_matrix_text(input, "graph.txt", InputLength::reported));
     EXPECT_EQ(record_of(loaded), record_of(Graph(AdjacencyMatrix(4, IndexList(4, 1)))));
     // The node count's chunk, the count's and the cells' own.
     EXPECT_LE(counted.taken, 3 * (cells_end + matrix_file::kChunkBytes));

@@ -134,7 +134,7 @@ std::string saved_text(const Graph& graph) {
 
 Graph read_text(const std::string& text, std::size_t chunk_bytes = matrix_file::kChunkBytes) {
     std::istringstream stream(text);
-    return read_graph_from_stream(stream, "fuzz.txt", chunk_bytes);
+    return Graph(read_matrix_text(stream, "fuzz.txt", InputLength::reported, chunk_bytes));
 }
 
 void check_out_of_range(const Graph& graph, std::int32_t start) {
