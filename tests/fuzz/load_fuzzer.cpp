@@ -1,12 +1,16 @@
-// Fuzz target for the matrix file reader: arbitrary bytes loaded, from memory,
-// into a record that already holds a graph. Either the load succeeds, and the
-// record keeps every invariant, or it throws one of the documented errors and
-// the record is exactly as before. Read again in whole chunks, the same bytes
-// must give the same record or the same error.
+// Fuzz target for the matrix file reader: arbitrary bytes saved to a file and
+// loaded, by the path users take (load_from_file), into a record that already
+// holds a graph. Either the load succeeds, and the record keeps every
+// invariant, or it throws one of the documented errors and the record is
+// exactly as before. Read again from memory in chunks of any size into a
+// fresh record, the same bytes must give the same record or the same error.
 #include "fuzz_support.h"
 #include "matrix_file/matrix_file_reader.h"
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -42,15 +46,38 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-Outcome load(Graph& graph, std::string_view text, std::size_t chunk_bytes) {
+// The file that every input is saved to, one per process, removed at exit.
+class InputFile {
+public:
+    InputFile()
+        : path(std::filesystem::temp_directory_path() /
+               ("quenlith-load-fuzzer-" + std::to_string(std::random_device{}()) + ".txt")) {}
+    ~InputFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+
+    // Writes `text` as the file's whole content; returns the file's name.
+    const std::string& holding(std::string_view text) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(), std::ssize(text));
+        return name;
+    }
+
+private:
+    std::filesystem::path path;
+    std::string name = path.string();
+};
+
+// Runs one load, checks what it gave, and returns it.
+template <typename Load>
+Outcome outcome_of(Graph& graph, Load load) {
     const Record before = record_of(graph);
-    std::istringstream stream{std::string(text)};
     const auto refused = [&](const char* kind, const std::exception& error) {
         fuzz::check(record_of(graph) == before, "a failed load changed the record");
         return Outcome{std::nullopt, std::string(kind) + ": " + error.what()};
     };
     try {
-        graph = read_graph_from_stream(stream, "fuzz.txt", chunk_bytes);
+        load();
     } catch (const std::invalid_argument& error) {
         fuzz::check(std::string_view(error.what()).starts_with("Invalid matrix file \""),
                     "an invalid file is refused without the usual message");
@@ -67,11 +94,16 @@ Outcome load(Graph& graph, std::string_view text, std::size_t chunk_bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static InputFile file;
     const Input input = split_input(data, size);
+    const std::string& name = file.holding(input.text);
     Graph held(kHeld);
-    const Outcome outcome = load(held, input.text, input.chunk_bytes);
+    const Outcome loaded = outcome_of(held, [&] { held.load_from_file(name); });
     Graph fresh;
-    fuzz::check(load(fresh, input.text, matrix_file::kChunkBytes) == outcome,
-                "the chunk size or the record loaded into changed the outcome");
+    const Outcome read = outcome_of(fresh, [&] {
+        std::istringstream stream{std::string(input.text)};
+        fresh = Graph(read_matrix_text(stream, name, InputLength::reported, input.chunk_bytes));
+    });
+    fuzz::check(read == loaded, "the chunk size, the record loaded into or the file changed the outcome");
     return 0;
 }
