@@ -10,7 +10,7 @@ VENV := .venv
 PY := $(VENV)/bin/python
 PIP := $(PY) -m pip --disable-pip-version-check -q
 SOURCES := $(wildcard engine/*.h engine/*.cpp engine/*/*.h engine/*/*.cpp module/*.h module/*.cpp module/*.map) quenlith.pyi CMakeLists.txt pyproject.toml
-ENGINE_TEST_SOURCES := $(wildcard tests/engine/* tests/support/*)
+ENGINE_TEST_SOURCES := $(wildcard tests/engine/* tests/support/* tests/fuzz/*.cpp tests/fuzz/*.h)
 # What every stamp and build depends on besides its sources: the build rules
 # themselves and the dependency lists, so that editing either reinstalls.
 SETUP := Makefile $(wildcard *.mk) pyproject.toml
@@ -62,11 +62,17 @@ typecheck: $(VENV)/.installed $(VENV)/.test-deps
 	$(PY) -m mypy.stubtest --allowlist tests/stubtest-allowlist.txt quenlith
 	$(if $(wildcard examples/*.py),$(PY) -m mypy --strict $(wildcard examples/*.py))
 
+# Runs both fuzz harnesses, as built in $(1), on every committed corpus input.
+replay_corpus = for target in load_fuzzer build_fuzzer; do \
+	  $(1)/$${target}_replay tests/fuzz/corpus/$$target || exit 1; done
+
 # The engine cases in one process: the whole suite takes about 6 s of
 # processor time, where starting a process for each case (ctest) took 20 s
-# more. Its failures and the summary are shown.
+# more. Its failures and the summary are shown. Then the fuzz corpus, so that
+# every committed input stays a regression test.
 test-engine: $(ENGINE_BUILD)/engine_tests
 	cd $(ENGINE_BUILD) && ./engine_tests --gtest_brief=1
+	$(call replay_corpus,$(ENGINE_BUILD))
 
 $(PY):
 	@python313="$$($(find_python313))"; \
