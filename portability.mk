@@ -84,10 +84,12 @@ QEMU_WITHOUT_AVX2 := qemu-x86_64 -cpu Westmere
 # runs the tests that go through the kernels: of the engine suite, those of the
 # kernels, the file reader and the banded placement; of the Python suite, those
 # that reach the kernels in the test process itself (children run natively).
+# One pass, with the set the emulated processor has: the narrower sets run
+# natively in make test.
 QEMU_ENGINE_TESTS := Kernels.*:TextCounts.*:DigitCellBlocks.*:*RowGroupTiles.*:*BandStreams*:ScannerStep.*:*MatrixFileReader.*:*LargeMatrixFile.*:*BandedRecord.*:*BandedPlacement.*
 QEMU_PYTHON_TESTS := tests/python/test_buffers.py tests/python/test_files.py tests/python/test_construction.py
 test-without-avx2: /usr/bin/qemu-x86_64 $(ENGINE_BUILD)/engine_tests $(VENV)/.installed $(VENV)/.test-deps
-	$(QEMU_WITHOUT_AVX2) $(ENGINE_BUILD)/engine_tests --gtest_brief=1 --gtest_filter='$(QEMU_ENGINE_TESTS)'
+	$(QEMU_WITHOUT_AVX2) $(ENGINE_BUILD)/engine_tests --gtest_brief=1 --gtest_repeat=1 --gtest_filter='$(QEMU_ENGINE_TESTS)'
 	$(QEMU_WITHOUT_AVX2) $(PY) -m pytest -q $(QEMU_PYTHON_TESTS)
 
 # The Arm build uses the compiler and target of the zig wheels (glibc 2.17,

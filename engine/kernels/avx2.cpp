@@ -1,7 +1,7 @@
 // The AVX2 kernels' bodies; each function is compiled for AVX2 alone, and only
 // called once kernel_set() has found the processor runs it.
 #include "avx2.h"
-#include "predecessors/row_group_tiles.h"
+#include "predecessors/band_cursor.h"
 #include "sse2.h"
 
 #ifdef QUENLITH_AVX2_KERNELS
@@ -134,8 +134,8 @@ TakenBlocks take_digit_cell_blocks(const char* text, std::size_t blocks, std::in
 // Sixteen arcs at a time: loaded, keyed, reversed into the stream's downward
 // order and stored into its slots whole; the run's length then says how many
 // of them count. Within sixteen arcs of the arrays' end, one at a time.
-QUENLITH_AVX2_KERNEL void put_tile(const RowGroupTile& tile, BandStreams::Cursor& band) {
-    static_assert(BandStreams::Cursor::kRunEntries >= 16);
+QUENLITH_AVX2_KERNEL void put_tile(const RowGroupTile& tile, BandCursor& band) {
+    static_assert(BandCursor::kRunEntries >= 16);
     const __m256i last = _mm256_set1_epi32(tile.last_target);
     const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     for (std::size_t row = 0; row < tile.rows; ++row) {

@@ -1,7 +1,6 @@
 // The AVX2 kernels, compiled function by function for AVX2 beside the rest of
 // the engine and run only when kernel_set() finds the processor has it, so
-// that the library still runs on any x86-64 processor. The row-group tile's
-// form is declared with its tile, in row_group_tiles.h.
+// that the library still runs on any x86-64 processor.
 #pragma once
 
 #include "kernel_set.h"
@@ -35,6 +34,9 @@ void count_text(const char* text, std::size_t size, TextCounts& counts);
 // writes eight, of which the next block overwrites those that are not arcs.
 TakenBlocks take_digit_cell_blocks(const char* text, std::size_t blocks, std::int32_t column, std::int32_t* targets,
                                    std::int32_t* weights, std::int32_t* in_degrees);
+
+// As portable::put_tile, sixteen arcs at a time.
+void put_tile(const RowGroupTile& tile, BandCursor& band);
 
 }  // namespace avx2
 #endif

@@ -1,23 +1,51 @@
-// The kernels as the rest of the library calls them: each entry takes the
-// form that kernel_set() chose, with the same result whichever it is.
+// The kernels as the rest of the library calls them, and the one place where
+// a form is chosen: each entry takes the form of kernel_set(), with the same
+// result whichever it is. A kernel with no AVX2 form takes its SSE2 one there.
 #pragma once
 
 #include "avx2.h"
 #include "kernel_set.h"
 #include "portable.h"
+#include "row_group_tile.h"
 #include "sse2.h"
 
 namespace quenlith::kernels {
 
-inline void count_text(const char* text, std::size_t size, TextCounts& counts) {
-#ifdef QUENLITH_AVX2_KERNELS
-    if (kernel_set() == KernelSet::avx2) return avx2::count_text(text, size, counts);
-#endif
+// Whether kernel_set() has the SSE2 forms, which every wider set includes.
+inline bool takes_sse2() {
 #ifdef QUENLITH_SSE2_KERNELS
-    return sse2::count_text(text, size, counts);
+    return kernel_set() != KernelSet::portable;
 #else
-    return portable::count_text(text, size, counts);
+    return false;
 #endif
+}
+
+// Whether kernel_set() has the AVX2 forms.
+inline bool takes_avx2() {
+#ifdef QUENLITH_AVX2_KERNELS
+    return kernel_set() == KernelSet::avx2;
+#else
+    return false;
+#endif
+}
+
+#ifdef QUENLITH_SSE2_KERNELS
+#define QUENLITH_SSE2_FORM(call) \
+    if (takes_sse2()) return sse2::call
+#else
+#define QUENLITH_SSE2_FORM(call)
+#endif
+#ifdef QUENLITH_AVX2_KERNELS
+#define QUENLITH_AVX2_FORM(call) \
+    if (takes_avx2()) return avx2::call
+#else
+#define QUENLITH_AVX2_FORM(call)
+#endif
+
+inline void count_text(const char* text, std::size_t size, TextCounts& counts) {
+    QUENLITH_AVX2_FORM(count_text(text, size, counts));
+    QUENLITH_SSE2_FORM(count_text(text, size, counts));
+    return portable::count_text(text, size, counts);
 }
 
 // As avx2::take_digit_cell_blocks where it runs; elsewhere no block is taken.
@@ -25,24 +53,45 @@ inline TakenBlocks take_digit_cell_blocks([[maybe_unused]] const char* text, [[m
                                           [[maybe_unused]] std::int32_t column, [[maybe_unused]] std::int32_t* targets,
                                           [[maybe_unused]] std::int32_t* weights,
                                           [[maybe_unused]] std::int32_t* in_degrees) {
-#ifdef QUENLITH_AVX2_KERNELS
-    if (kernel_set() == KernelSet::avx2) {
-        return avx2::take_digit_cell_blocks(text, blocks, column, targets, weights, in_degrees);
-    }
-#endif
+    QUENLITH_AVX2_FORM(take_digit_cell_blocks(text, blocks, column, targets, weights, in_degrees));
     return {0, 0};
 }
 
-#ifdef QUENLITH_SSE2_KERNELS
-namespace chosen = sse2;
-#else
-namespace chosen = portable;
-#endif
+inline void put_tile(const RowGroupTile& tile, BandCursor& band) {
+    QUENLITH_AVX2_FORM(put_tile(tile, band));
+    return portable::put_tile(tile, band);
+}
 
-using chosen::count_equal_pointers;
-using chosen::count_word_groups;
-using chosen::fence;
-using chosen::nonzero_words;
-using chosen::stream_line;
+inline void stream_line(std::int32_t* to, const std::int32_t* from) {
+    QUENLITH_SSE2_FORM(stream_line(to, from));
+    return portable::stream_line(to, from);
+}
+
+inline void fence() {
+    QUENLITH_SSE2_FORM(fence());
+    return portable::fence();
+}
+
+// The three kernels that only the Python module's readers call stay with the
+// others: each has its vector forms tested against its portable one here, and
+// none knows of Python (count_equal_pointers compares any pointers).
+inline WordGroupCount count_word_groups(const char* first, std::size_t groups, std::uint64_t* marks) {
+    QUENLITH_SSE2_FORM(count_word_groups(first, groups, marks));
+    return portable::count_word_groups(first, groups, marks);
+}
+
+inline std::uint64_t nonzero_words(const char* at) {
+    QUENLITH_SSE2_FORM(nonzero_words(at));
+    return portable::nonzero_words(at);
+}
+
+template <typename T>
+std::size_t count_equal_pointers(T* const* group, const T* value) {
+    QUENLITH_SSE2_FORM(count_equal_pointers(group, value));
+    return portable::count_equal_pointers(group, value);
+}
+
+#undef QUENLITH_SSE2_FORM
+#undef QUENLITH_AVX2_FORM
 
 }  // namespace quenlith::kernels

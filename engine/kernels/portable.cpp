@@ -1,9 +1,10 @@
 // The portable kernels that are too large to inline: the row-group tile.
-#include "predecessors/row_group_tiles.h"
+#include "portable.h"
+#include "predecessors/band_cursor.h"
 
 namespace quenlith::kernels::portable {
 
-std::int32_t put_run(const RowGroupTile& tile, std::size_t row, std::int32_t k, BandStreams::Cursor& band) {
+std::int32_t put_run(const RowGroupTile& tile, std::size_t row, std::int32_t k, BandCursor& band) {
     const std::uint32_t base = tile.key_base(row);
     const std::int32_t row_end = tile.row_start[row + 1];
     for (; k < row_end && tile.targets[k] < tile.last_target; ++k) {
@@ -12,7 +13,7 @@ std::int32_t put_run(const RowGroupTile& tile, std::size_t row, std::int32_t k, 
     return k;
 }
 
-void put_tile(const RowGroupTile& tile, BandStreams::Cursor& band) {
+void put_tile(const RowGroupTile& tile, BandCursor& band) {
     for (std::size_t row = 0; row < tile.rows; ++row) {
         tile.row_next[row] = put_run(tile, row, tile.row_next[row], band);
     }

@@ -4,29 +4,23 @@
 #pragma once
 
 #include "group_marks.h"
-#include "matrix_file/matrix_file_scanner.h"
+#include "matrix_file/byte_classes.h"
+#include "row_group_tile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+namespace quenlith {
+class BandCursor;  // predecessors/band_cursor.h, which the tile's bodies include
+}
+
 namespace quenlith::kernels {
 
-// A quick count of matrix text, ahead of reading it for real: the tokens, and
-// the arcs among them, to size the successor arrays. A token opens where a
-// byte above the space follows one that is not; an arc is counted where a
-// nonzero digit follows no other digit. So any cell that is not zero counts
-// once, unless it has leading zeros ("007" counts for none). A count that is
-// off only costs a copy of the arrays, since the reader checks every cell.
-struct TextCounts {
-    std::uint64_t tokens = 0;
-    std::uint64_t arcs = 0;
-    char previous = ' ';  // the last byte counted; the text starts after a separator
-};
-
-inline bool is_nonzero_digit(char c) { return static_cast<unsigned char>(c - '1') < 9; }
-// Bytes from 0x80 count as none: a file that has them is refused anyway.
-inline bool is_token_byte(char c) { return static_cast<signed char>(c) > ' '; }
+using matrix_file::is_digit;
+using matrix_file::is_nonzero_digit;
+using matrix_file::is_token_byte;
+using matrix_file::TextCounts;
 
 namespace portable {
 
@@ -34,7 +28,7 @@ namespace portable {
 inline void count_text(const char* text, std::size_t size, TextCounts& counts) {
     for (std::size_t k = 0; k < size; ++k) {
         counts.tokens += is_token_byte(text[k]) && !is_token_byte(counts.previous);
-        counts.arcs += is_nonzero_digit(text[k]) && !matrix_file::is_digit(counts.previous);
+        counts.arcs += is_nonzero_digit(text[k]) && !is_digit(counts.previous);
         counts.previous = text[k];
     }
 }
@@ -79,6 +73,11 @@ std::size_t count_equal_pointers(T* const* group, const T* value) {
     for (int k = 0; k < 8; ++k) equal += group[k] == value;
     return equal;
 }
+
+// Puts the row's arcs into the band one at a time, from arc `k`; returns the first arc left.
+std::int32_t put_run(const RowGroupTile& tile, std::size_t row, std::int32_t k, BandCursor& band);
+// The tile one arc at a time.
+void put_tile(const RowGroupTile& tile, BandCursor& band);
 
 }  // namespace portable
 }  // namespace quenlith::kernels

@@ -5,6 +5,7 @@
 // taken eight bytes at a time.
 #pragma once
 
+#include "byte_classes.h"
 #include "int32_limits.h"
 
 #include <algorithm>
@@ -24,15 +25,6 @@ namespace quenlith::matrix_file {
 
 // How much of the input is read at a time, unless a test asks for less.
 inline constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
-
-inline constexpr std::array<bool, 256> kIsSpace = [] {
-    std::array<bool, 256> table{};
-    for (const unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[c] = true;
-    return table;
-}();
-
-inline bool is_space(char c) { return kIsSpace[static_cast<unsigned char>(c)]; }
-inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // ---- Eight text bytes as one word. Byte k of the text is always bits 8k to
 // 8k + 7, so the masks below read in text order on any machine.

@@ -7,10 +7,10 @@
 #include "build_predecessors.h"
 
 #include "band_streams.h"
+#include "kernels/kernels.h"
 #include "page_prefault.h"
 #include "predecessor_bands.h"
 #include "prefetch.h"
-#include "row_group_tiles.h"
 
 #include <algorithm>
 #include <array>
@@ -163,7 +163,8 @@ FirstPass place_into_bands_by_row_groups(const Placement& p, const Bands& bands)
     BandStreams streams(p.sources, p.weights, band_ends(p, bands));
     std::array<std::int32_t, kGroupRows> row_next{};  // each row's first arc not yet placed
     const auto arc_count = static_cast<std::size_t>(p.row_start[p.num_nodes]);
-    kernels::RowGroupTile tile{p.targets, p.arc_weights, arc_count, nullptr, row_next.data(), 0, 0, bands.keys, 0, 0};
+    kernels::RowGroupTile tile{
+        p.targets, p.arc_weights, arc_count, nullptr, row_next.data(), 0, 0, bands.keys.offset_bits(), 0, 0};
     for (std::size_t group = 0; group < p.num_nodes; group += kGroupRows) {
         tile.rows = std::min(kGroupRows, p.num_nodes - group);
         tile.row_start = p.row_start + group;

@@ -36,11 +36,7 @@ public:
     std::int32_t key(std::uint32_t source, std::uint32_t offset) const {
         return static_cast<std::int32_t>(source << bits | offset);
     }
-    // What an arc's target adds to make its key: the key of `source` less the
-    // band's first target, since the target's offset is its distance from that.
-    std::uint32_t row_base(std::uint32_t source, std::int32_t first_target) const {
-        return (source << bits) - static_cast<std::uint32_t>(first_target);
-    }
+    std::uint32_t offset_bits() const { return bits; }
     std::int32_t source(std::int32_t key, std::size_t epoch) const {
         // 64 bits, since a shift by 32 is undefined in 32.
         const auto high = static_cast<std::uint32_t>(std::uint64_t{epoch} << (32 - bits));

@@ -93,7 +93,7 @@ void expect_same(const Arcs& taken, const Arcs& expected) {
 bool blocks_are_taken() { return take("1 2 3 4 5 6 7 8 ", 0).blocks == 1; }
 
 TEST(DigitCellBlocks, AreExactlyEightDigitsEachFollowedByOneSpace) {
-    if (!blocks_are_taken()) GTEST_SKIP() << "this processor has no AVX2";
+    if (!blocks_are_taken()) GTEST_SKIP() << "the kernel set in use has no AVX2";
     const std::string block = "1 2 3 4 5 6 7 8 ";
     for (std::size_t position = 0; position < block.size(); ++position) {
         for (int byte = 0; byte < 256; ++byte) {
@@ -106,7 +106,7 @@ TEST(DigitCellBlocks, AreExactlyEightDigitsEachFollowedByOneSpace) {
 }
 
 TEST(DigitCellBlocks, PackEveryPatternOfZeroCells) {
-    if (!blocks_are_taken()) GTEST_SKIP() << "this processor has no AVX2";
+    if (!blocks_are_taken()) GTEST_SKIP() << "the kernel set in use has no AVX2";
     for (unsigned arcs = 0; arcs < 256; ++arcs) {
         SCOPED_TRACE("arcs " + std::to_string(arcs));
         std::string text;
@@ -120,7 +120,7 @@ TEST(DigitCellBlocks, PackEveryPatternOfZeroCells) {
 // Runs of blocks of every length up to five, then a block that is not taken,
 // at every alignment of the text.
 TEST(DigitCellBlocks, TakeTheSameAtEveryAlignment) {
-    if (!blocks_are_taken()) GTEST_SKIP() << "this processor has no AVX2";
+    if (!blocks_are_taken()) GTEST_SKIP() << "the kernel set in use has no AVX2";
     std::string text;
     for (int k = 0; k < 48; ++k) text += std::to_string(k * 5 % 10) + " ";
     for (std::size_t blocks = 0; blocks <= 5; ++blocks) {
@@ -133,7 +133,7 @@ TEST(DigitCellBlocks, TakeTheSameAtEveryAlignment) {
 }
 
 TEST(DigitCellBlocks, StopBeforeTheFirstBlockThatIsNotTaken) {
-    if (!blocks_are_taken()) GTEST_SKIP() << "this processor has no AVX2";
+    if (!blocks_are_taken()) GTEST_SKIP() << "the kernel set in use has no AVX2";
     const std::string taken_blocks = "1 0 0 2 0 0 0 3 4 5 6 7 8 9 1 2 0 0 0 0 0 0 0 9 ";
     for (const std::string& stop : {"0 0 0 0 0 0 0 0 1 2 3 4 5 6 7 8 ",  // only zeros
                                     "1 2 3 4 5 6 7 10 1 2 3 4 5 6 7 ",   // a two-digit cell

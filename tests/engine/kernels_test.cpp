@@ -21,7 +21,7 @@ using namespace kernels;
 std::vector<KernelSet> vector_forms() {
     std::vector<KernelSet> forms;
     if (kWidestBuilt >= KernelSet::sse2) forms.push_back(KernelSet::sse2);
-    if (kernel_set() == KernelSet::avx2) forms.push_back(KernelSet::avx2);
+    if (widest_runnable_kernel_set() == KernelSet::avx2) forms.push_back(KernelSet::avx2);
     return forms;
 }
 

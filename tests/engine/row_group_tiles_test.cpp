@@ -3,7 +3,9 @@
 // arcs that putting them one at a time gives, rows in order, and leave every
 // row at its first arc past the band, whatever the runs' lengths and wherever
 // the arrays end.
-#include "predecessors/row_group_tiles.h"
+#include "kernels/kernels.h"
+#include "predecessors/band_streams.h"
+#include "predecessors/predecessor_bands.h"
 #include "test_support.h"
 
 #include <random>
@@ -59,7 +61,7 @@ protected:
                             row_next.data(),
                             GetParam().rows,
                             kFirstSource,
-                            BandKeys(kOffsetBits),
+                            kOffsetBits,
                             0,
                             0};
     }
@@ -107,8 +109,9 @@ void put_one_at_a_time(const RowGroupTile& tile, BandStreams::Cursor& band) {
         std::int32_t& k = tile.row_next[row];
         for (; k < tile.row_start[row + 1] && tile.targets[k] < tile.last_target; ++k) {
             const std::uint32_t source = tile.first_source + static_cast<std::uint32_t>(row);
-            band.put(tile.keys.key(source, static_cast<std::uint32_t>(tile.targets[k] - tile.first_target)),
-                     tile.arc_weights[k]);
+            band.put(
+                BandKeys(tile.offset_bits).key(source, static_cast<std::uint32_t>(tile.targets[k] - tile.first_target)),
+                tile.arc_weights[k]);
         }
     }
 }
@@ -121,7 +124,8 @@ TEST_P(RowGroupTiles, PutWhatOneArcAtATimeWould) {
     std::vector<std::pair<const char*, Put>> forms = {{"chosen", kernels::put_tile},
                                                       {"portable", kernels::portable::put_tile}};
 #ifdef QUENLITH_AVX2_KERNELS
-    if (kernels::kernel_set() == kernels::KernelSet::avx2) forms.emplace_back("avx2", kernels::avx2::put_tile);
+    if (kernels::widest_runnable_kernel_set() == kernels::KernelSet::avx2)
+        forms.emplace_back("avx2", kernels::avx2::put_tile);
 #endif
     for (const auto& [name, put] : forms) {
         SCOPED_TRACE(name);
