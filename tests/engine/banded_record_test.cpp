@@ -4,7 +4,7 @@
 // cannot seek), it must be the record whose predecessor index a plain
 // counting sort gives.
 #include "matrix_file/matrix_file_reader.h"
-#include "predecessors/predecessor_bands.h"
+#include "predecessors/build_predecessors.h"
 #include "stream_inputs.h"
 #include "test_support.h"
 
@@ -35,6 +35,7 @@ struct LargeCase : NamedCase {
     std::int32_t n;
     double density;
     bool acyclic;
+    PredecessorPlacement placement;  // the path every input's record is to take
 };
 
 class BandedRecord : public TempDirTest, public ::testing::WithParamInterface<LargeCase> {};
@@ -42,21 +43,24 @@ class BandedRecord : public TempDirTest, public ::testing::WithParamInterface<La
 TEST_P(BandedRecord, IsThePlainRecordFromEveryInput) {
     const AdjacencyMatrix matrix = random_matrix(GetParam().n, GetParam().density, GetParam().acyclic, 31);
     const Graph from_matrix(matrix);
-    ASSERT_GE(from_matrix.succ().size(), kBandedFromArcs);
+    ASSERT_EQ(last_predecessor_placement(), GetParam().placement);
     const Record expected = with_plain_predecessors(from_matrix);
     EXPECT_EQ(record_of(from_matrix), expected);
     const std::string text = matrix_text(matrix);
     EXPECT_EQ(record_of(Graph(write_file("graph.txt", text))), expected);
+    EXPECT_EQ(last_predecessor_placement(), GetParam().placement);
     UnsizedInput unsized(text);
     std::istream input(&unsized);
     EXPECT_EQ(record_of(Graph(read_matrix_text(input, "graph.txt", InputLength::unknown))), expected);
+    EXPECT_EQ(last_predecessor_placement(), GetParam().placement);
 }
 
-INSTANTIATE_TEST_SUITE_P(LargeGraphs, BandedRecord,
-                         // About two million arcs each; the acyclic one is renumbered.
-                         ::testing::Values(LargeCase{{"Cyclic"}, 2000, 0.5, false},
-                                           LargeCase{{"Acyclic"}, 2100, 0.9, true}),
-                         case_name<LargeCase>);
+INSTANTIATE_TEST_SUITE_P(
+    LargeGraphs, BandedRecord,
+    // About two million arcs each; the acyclic one is renumbered.
+    ::testing::Values(LargeCase{{"Cyclic"}, 2000, 0.5, false, PredecessorPlacement::bands_by_row_groups},
+                      LargeCase{{"Acyclic"}, 2100, 0.9, true, PredecessorPlacement::bands}),
+    case_name<LargeCase>);
 
 }  // namespace
 }  // namespace quenlith::test

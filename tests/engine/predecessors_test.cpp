@@ -1,5 +1,6 @@
 // The predecessor index: every block lists its sources in decreasing order,
 // each with its own arc's weight, in the numbering left by the renumbering.
+#include "predecessors/build_predecessors.h"
 #include "predecessors/predecessor_bands.h"
 #include "test_support.h"
 
@@ -78,13 +79,14 @@ INSTANTIATE_TEST_SUITE_P(Examples, BandKeyEntries,
 // block, which fixes each predecessor block completely.
 struct BandedCase : NamedCase {
     std::function<Graph()> build;
+    PredecessorPlacement placement;  // the path the case is there to take
 };
 
 class BandedPlacement : public ::testing::TestWithParam<BandedCase> {};
 
 TEST_P(BandedPlacement, GivesTheSameIndexAsOneSweep) {
     const Graph graph = GetParam().build();
-    ASSERT_GE(graph.succ().size(), kBandedFromArcs);
+    ASSERT_EQ(last_predecessor_placement(), GetParam().placement);
     expect_invariants(graph);
 }
 
@@ -128,13 +130,17 @@ INSTANTIATE_TEST_SUITE_P(
     LargeGraphs, BandedPlacement,
     // Rows with arcs in every band, taken in groups of rows; 1500 rows end in a
     // group cut short.
-    ::testing::Values(BandedCase{{"DenseCyclic"}, [] { return Graph(random_matrix(1500, 0.5, false, 21)); }},
+    ::testing::Values(BandedCase{{"DenseCyclic"},
+                                 [] { return Graph(random_matrix(1500, 0.5, false, 21)); },
+                                 PredecessorPlacement::bands_by_row_groups},
                       // Renumbered, so rows no longer list their targets in
                       // increasing order and are placed arc by arc.
-                      BandedCase{{"DenseAcyclic"}, [] { return Graph(random_matrix(1600, 0.9, true, 22)); }},
+                      BandedCase{{"DenseAcyclic"},
+                                 [] { return Graph(random_matrix(1600, 0.9, true, 22)); },
+                                 PredecessorPlacement::bands},
                       // Fewer arcs a row than bands: placed arc by arc.
-                      BandedCase{{"HeavyTargets"}, sixteen_heavy_targets},
-                      BandedCase{{"SourcesInEpochs"}, sources_in_epochs}),
+                      BandedCase{{"HeavyTargets"}, sixteen_heavy_targets, PredecessorPlacement::bands},
+                      BandedCase{{"SourcesInEpochs"}, sources_in_epochs, PredecessorPlacement::bands}),
     case_name<BandedCase>);
 
 }  // namespace
