@@ -1,6 +1,7 @@
 // The quenlith graph record: a weighted directed graph kept twice in
 // compressed-row form (by source and by target) with both degree arrays.
-// Pure C++; the Python module is a thin layer on top of this header.
+// Pure C++. The Python module builds records through this header and the
+// successor builder's, which its readers fill straight from Python's matrices.
 #pragma once
 
 #include "index_list.h"

@@ -11,14 +11,15 @@
 
 namespace quenlith {
 
-// One builder behind every source, so the arc-count guard lives in a single
-// place. A caller that counts its arcs first (expect_arcs) gets them written
-// once, straight into the record's arrays of exactly that size. Without a
-// count, or past it, arcs go into further blocks of growing size that are
-// copied once into exact-size arrays at the end; a block's unused room is
-// never written, so it costs no memory. Once the count is given, the
-// in-degrees are counted as the arcs arrive, which spares the record a pass
-// over its arcs.
+// One builder behind every source, so that each meets the same arc-count
+// guard as its arcs arrive (the module's sparse reader also refuses, before
+// building, a matrix whose stored entries show too many arcs). A caller that
+// counts its arcs first (expect_arcs) gets them written once, straight into
+// the record's arrays of exactly that size. Without a count, or past it, arcs
+// go into further blocks of growing size that are copied once into exact-size
+// arrays at the end; a block's unused room is never written, so it costs no
+// memory. Once the count is given, the in-degrees are counted as the arcs
+// arrive, which spares the record a pass over its arcs.
 class SuccessorBuilder {
 public:
     // Whether a source should count its arcs before adding them: a sample of
