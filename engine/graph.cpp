@@ -2,6 +2,8 @@
 // that every construction and every load shares.
 #include "graph.h"
 
+#include "topological_renumber.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -43,7 +45,18 @@ Graph::Graph(SuccessorBuilder&& successors) : num_nodes(successors.num_nodes) {
 void Graph::finish_indexes() {
     count_degrees();
     const bool renumbered = topological_renumber();
-    build_predecessors(!renumbered);
+    rows_sorted = !renumbered;
+    build_predecessors(rows_sorted);
+}
+
+bool Graph::topological_renumber() {
+    if (!renumber_topologically(num_nodes, {HeadSucc, Succ, WeightsSucc, DemiDegreInt})) return false;
+    count_out_degrees();  // same size as before, so nothing is allocated
+    return true;
+}
+
+std::pair<IndexList, IndexList> Graph::bfs(std::int32_t start) const {
+    return breadth_first_search({HeadSucc, Succ, HeadPred, Pred, rows_sorted}, start);
 }
 
 // Both degree arrays from the successor index, unless the builder counted
