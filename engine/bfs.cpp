@@ -28,8 +28,11 @@ constexpr std::size_t kRowAhead = 32;
 constexpr std::size_t kTargetsAhead = 8;
 // A level is searched from the unreached side when the frontier's arcs are
 // more than this many times the unreached nodes' incoming arcs: that side
-// reads its rows in order, but all of them, with no early exit.
-constexpr double kBottomUpArcRatio = 1.0;
+// reads its rows in order, but all of them, with no early exit, and looks up
+// ranks in no order. Measured on uniform and Kronecker graphs of 10^6 nodes,
+// it pays at their last large level only; at 0.5 to 1 it took levels that it
+// slowed.
+constexpr double kBottomUpArcRatio = 4.0;
 
 using Bits = std::vector<std::uint64_t>;
 
@@ -77,20 +80,29 @@ private:
     }
 
     // Whether the frontier's arcs outweigh the unreached nodes' incoming
-    // ones, these estimated at the mean in-degree.
-    bool pays_bottom_up(std::size_t level_end) const {
-        const double mean_degree = static_cast<double>(arcs.succ.size()) / static_cast<double>(n);
-        const double unreached_arcs = static_cast<double>(n - back) * mean_degree + static_cast<double>(n) / 64;
-        const double threshold = kBottomUpArcRatio * unreached_arcs;
-        // Counting the frontier's arcs reads each head once; skip it while
-        // the frontier is plainly too small.
-        if (static_cast<double>(level_end - front) * mean_degree * 8 < threshold) return false;
+    // ones, with the bitmap's scan counted as a few arcs a word.
+    bool pays_bottom_up(std::size_t level_end) {
+        const auto mean_degree = static_cast<double>(arcs.succ.size()) / static_cast<double>(n);
+        const double scan = static_cast<double>(n) / 16;
+        // Counting either side's arcs reads a head a node: not done while the
+        // frontier is too small even were every unreached in-degree zero, nor
+        // while it holds under a sixteenth of the unreached nodes.
+        const double frontier = static_cast<double>(level_end - front);
+        if (frontier * mean_degree < kBottomUpArcRatio * scan) return false;
+        if (frontier * 16 < static_cast<double>(n - back)) return false;
         std::size_t frontier_arcs = 0;
         for (std::size_t i = front; i < level_end; ++i) {
             const auto u = static_cast<std::size_t>(queue[i]);
             frontier_arcs += static_cast<std::size_t>(arcs.head_succ[u + 1] - arcs.head_succ[u]);
         }
-        return static_cast<double>(frontier_arcs) > threshold;
+        const std::int32_t* const head = arcs.head_pred.data();
+        for (; counted < back; ++counted) {
+            if (counted + kPrefetchArcs < back) prefetch(head + queue[counted + kPrefetchArcs]);
+            const std::int32_t v = queue[counted];
+            arcs_into_reached += static_cast<std::size_t>(head[v + 1] - head[v]);
+        }
+        const double unreached_arcs = static_cast<double>(arcs.pred.size() - arcs_into_reached);
+        return static_cast<double>(frontier_arcs) > kBottomUpArcRatio * (unreached_arcs + scan);
     }
 
     // The frontier's rows in queue order, each new target joining the queue.
@@ -208,6 +220,9 @@ private:
     IndexList queue;
     std::size_t front = 0;
     std::size_t back = 0;
+    // The in-degrees of queue[0, counted) add up to arcs_into_reached.
+    std::size_t counted = 0;
+    std::size_t arcs_into_reached = 0;
     Bits reached;
     // Made on the first level searched from the unreached side.
     IndexList rank;

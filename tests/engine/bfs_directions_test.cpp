@@ -82,19 +82,19 @@ TEST_P(SearchDirections, GiveTheQueuesResultFromEveryStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Graphs, SearchDirections,
-    ::testing::Values(
-        DirectionCase{{"SparseCyclic"}, random_matrix(70, 0.04, false, 1), true},
-        DirectionCase{{"DenseCyclic"}, random_matrix(60, 0.3, false, 2), true},
-        // Over 64 nodes, so that the reached bits span words and end mid-word.
-        DirectionCase{{"SparseRenumbered"}, random_matrix(90, 0.05, true, 3), false},
-        DirectionCase{{"DenseRenumbered"}, random_matrix(50, 0.4, true, 4), false},
-        DirectionCase{
-            {"DisconnectedCyclic"}, side_by_side(random_matrix(40, 0.1, false, 5), random_matrix(30, 0.1, false, 6)), true},
-        DirectionCase{{"DisconnectedRenumbered"},
-                      side_by_side(random_matrix(40, 0.1, true, 7), random_matrix(30, 0.2, true, 8)),
-                      false},
-        DirectionCase{{"SelfLoops"}, with_self_loops(random_matrix(64, 0.08, false, 9)), true},
-        DirectionCase{{"NoArcs"}, AdjacencyMatrix(5, IndexList(5, 0)), true}),
+    ::testing::Values(DirectionCase{{"SparseCyclic"}, random_matrix(70, 0.04, false, 1), true},
+                      DirectionCase{{"DenseCyclic"}, random_matrix(60, 0.3, false, 2), true},
+                      // Over 64 nodes, so that the reached bits span words and end mid-word.
+                      DirectionCase{{"SparseRenumbered"}, random_matrix(90, 0.05, true, 3), false},
+                      DirectionCase{{"DenseRenumbered"}, random_matrix(50, 0.4, true, 4), false},
+                      DirectionCase{{"DisconnectedCyclic"},
+                                    side_by_side(random_matrix(40, 0.1, false, 5), random_matrix(30, 0.1, false, 6)),
+                                    true},
+                      DirectionCase{{"DisconnectedRenumbered"},
+                                    side_by_side(random_matrix(40, 0.1, true, 7), random_matrix(30, 0.2, true, 8)),
+                                    false},
+                      DirectionCase{{"SelfLoops"}, with_self_loops(random_matrix(64, 0.08, false, 9)), true},
+                      DirectionCase{{"NoArcs"}, AdjacencyMatrix(5, IndexList(5, 0)), true}),
     case_name<DirectionCase>);
 
 }  // namespace
