@@ -176,7 +176,7 @@ private:
         const std::size_t level_end = back;
         const std::size_t frontier_size = level_end - front;
         // The frontier's ranks, still in `rank`, key the count.
-        std::vector<std::size_t> starts(frontier_size + 1, 0);
+        IndexList starts(frontier_size + 1, 0);  // a level holds under 2^31 nodes
         const auto rank_of = [&](std::size_t child) {
             return static_cast<std::size_t>(rank[static_cast<std::size_t>(parents[static_cast<std::size_t>(child)])]);
         };
@@ -186,7 +186,7 @@ private:
                                  queue.begin() + static_cast<std::ptrdiff_t>(found));
         for (const std::int32_t child : children) {
             const auto v = static_cast<std::size_t>(child);
-            queue[level_end + starts[rank_of(v)]++] = child;
+            queue[level_end + static_cast<std::size_t>(starts[rank_of(v)]++)] = child;
             set(reached, v);
             distances[v] = distance;
         }
