@@ -26,8 +26,9 @@ constexpr std::size_t kCountersAhead = 8;
 constexpr std::int32_t kTargetsAhead = 8;
 
 // An array of `size` entries left unset, advised onto huge pages before its
-// first write: the working arrays are written and read in no order.
-IndexList scattered_array(std::size_t size) {
+// first write: fewer faults, and fewer translation misses for the working
+// arrays, which are written and read in no order.
+IndexList huge_page_array(std::size_t size) {
     IndexList array(size);
     advise_huge_pages(array.data(), size * sizeof(std::int32_t));
     return array;
@@ -38,10 +39,10 @@ IndexList scattered_array(std::size_t size) {
 IndexList kahn_order(std::size_t n, const SuccessorIndex& index) {
     const std::int32_t* const head = index.head.data();
     const std::int32_t* const targets = index.targets.data();
-    IndexList remaining = scattered_array(n);
+    IndexList remaining = huge_page_array(n);
     std::copy(index.in_degrees.begin(), index.in_degrees.end(), remaining.begin());
     // Each node enters at most once, so an array read from its front is the FIFO.
-    IndexList queue = scattered_array(n);
+    IndexList queue = huge_page_array(n);
     std::size_t back = 0;
     for (std::size_t v = 0; v < n; ++v) {
         if (remaining[v] == 0) queue[back++] = static_cast<std::int32_t>(v);
@@ -78,16 +79,16 @@ bool renumber_topologically(std::int32_t num_nodes, const SuccessorIndex& index)
     const IndexList order = kahn_order(n, index);
     if (order.size() != n) return false;
 
-    IndexList position = scattered_array(n);
+    IndexList position = huge_page_array(n);
     for (std::size_t p = 0; p < n; ++p) position[static_cast<std::size_t>(order[p])] = static_cast<std::int32_t>(p);
 
     // Every array is written whole into storage of its final size before any
     // of the record's is replaced, so a failed allocation changes nothing.
     const std::size_t arcs = index.targets.size();
-    IndexList head(n + 1);
-    IndexList targets = scattered_array(arcs);
-    IndexList weights = scattered_array(arcs);
-    IndexList in_degrees(n);
+    IndexList head = huge_page_array(n + 1);
+    IndexList targets = huge_page_array(arcs);
+    IndexList weights = huge_page_array(arcs);
+    IndexList in_degrees = huge_page_array(n);
     const std::int32_t* const old_head = index.head.data();
     const std::int32_t* const old_targets = index.targets.data();
     const std::int32_t* const old_weights = index.weights.data();
