@@ -59,9 +59,8 @@ IndexList kahn_order(std::size_t n, const SuccessorIndex& index) {
         const auto b = static_cast<std::size_t>(queue[front]);
         const std::int32_t end = head[b + 1];
         for (std::int32_t k = head[b]; k < end; ++k) {
-            if (k + kTargetsAhead < end && k - head[b] >= kTargetsAhead) {
-                prefetch(counters + targets[k + kTargetsAhead]);
-            }
+            // The first targets' counters were requested with the row.
+            if (k + kTargetsAhead < end) prefetch(counters + targets[k + kTargetsAhead]);
             const std::int32_t t = targets[k];
             if (--counters[t] == 0) queue[back++] = t;
         }
