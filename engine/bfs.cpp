@@ -113,8 +113,9 @@ private:
             if (i + kHeadAhead < back) prefetch(head + queue[i + kHeadAhead]);
             if (i + kRowAhead < back) prefetch(succ + head[queue[i + kRowAhead]]);
             if (i + kTargetsAhead < back) {
+                // The first target's entry, which a new node's distance is written to.
                 const auto later = static_cast<std::size_t>(queue[i + kTargetsAhead]);
-                prefetch(distances.data() + succ[head[later]]);
+                if (head[later] < head[later + 1]) prefetch(distances.data() + succ[head[later]]);
             }
             const std::int32_t u = queue[i];
             for (std::int32_t k = head[u]; k < head[u + 1]; ++k) {
