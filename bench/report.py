@@ -12,6 +12,8 @@ UNITS = {
     "save": "MB/s",
     "sparse build": "ns/arc",
     "sparse bfs": "ns/arc",
+    "shape build": "ns/arc",
+    "shape bfs": "ns/arc",
 }
 # What each workload's row of the summary is called.
 CALLS = {
@@ -22,6 +24,8 @@ CALLS = {
     "save": "`save_to_file`",
 }
 SPARSE_CALLS = {"sparse build": "`Graph(S)`", "sparse bfs": "`bfs(0)` with both lists"}
+# The shaped graphs' tables; a peer's build includes its topological order on an acyclic graph.
+SHAPE_CALLS = {"shape build": "`Graph(S)`", "shape bfs": "`bfs` with both lists"}
 MARKERS = ("<!-- figures: written by bench/run.py -->", "<!-- end of figures -->")
 SPARSE_MARKERS = ("<!-- sparse figures: written by bench/run.py -->", "<!-- end of sparse figures -->")
 # Peak growth allowed to a construction: this many times the record, plus a few megabytes.
@@ -89,15 +93,20 @@ DENSITY = ("density", lambda entry: f"{entry['density']:.0%}")
 ARCS = ("arcs", lambda entry: f"{entry['arcs']:,}")
 RECORD = ("record arrays", lambda entry: _megabytes(entry["record_bytes"]))
 MATRIX = ("n × n int32", lambda entry: _megabytes(entry["dense_bytes"]))
+SHAPE = ("graph", lambda entry: entry["shape"])
 
 
-def _timing_table(results, workload, case_columns):
-    """One workload's table: a row a case, a column for each library and floor."""
-    timings = [t for t in results["timings"] if t["workload"] == workload]
+def _timing_table(results, workload, case_columns, part="timings"):
+    """One workload's table: a row a case (told apart by its case columns), a column for each library and floor."""
+    timings = [t for t in results.get(part, []) if t["workload"] == workload]
     libraries = list(dict.fromkeys(t["library"] for t in timings))
     rows = []
-    for case in dict.fromkeys((t["n"], t["density"]) for t in timings):
-        by_library = {t["library"]: t for t in timings if (t["n"], t["density"]) == case}
+
+    def case_of(t):
+        return tuple(text(t) for _, text in case_columns)
+
+    for case in dict.fromkeys(map(case_of, timings)):
+        by_library = {t["library"]: t for t in timings if case_of(t) == case}
         cells = [_cell(by_library[library]) if library in by_library else "" for library in libraries]
         rows.append([*(text(by_library["quenlith"]) for _, text in case_columns), *cells])
     header = [heading for heading, _ in case_columns] + libraries
@@ -340,8 +349,40 @@ def _sparse_goals(results):
                 "at most",
                 1,
             ),
+            *_shape_goals(results),
         ]
     )
+
+
+# The shaped graphs' goals: Graph(S) within this multiple of the floor on the acyclic
+# graphs, and bfs within these multiples of scipy's search with .tolist().
+SHAPE_FLOOR_RATIO = 2.0
+SHAPE_SEARCH_RATIOS = {"Kronecker": 0.5, "grid DAG": 0.75}
+
+
+def _shape_entry(results, shape, workload, library):
+    found = (
+        t for t in results.get("shapes", []) if (t["shape"], t["workload"], t["library"]) == (shape, workload, library)
+    )
+    return next(found, None)
+
+
+def _shape_goals(results):
+    builds = [
+        _goal(
+            "Graph(S) time ÷ floor",
+            _at(_shape_entry(results, shape, "shape build", "floor"), "quenlith_to_floor", shape),
+            "at most",
+            SHAPE_FLOOR_RATIO,
+        )
+        for shape in ("random DAG", "grid DAG")
+    ]
+    searches = []
+    for shape, bound in SHAPE_SEARCH_RATIOS.items():
+        scipy = _shape_entry(results, shape, "shape bfs", "scipy")
+        found = (1 / scipy["ratio_to_quenlith"], shape) if scipy and "ratio_to_quenlith" in scipy else None
+        searches.append(_goal("bfs time ÷ scipy bfs time", found, "at most", bound))
+    return builds + searches
 
 
 def render_sparse(results):
@@ -351,7 +392,10 @@ def render_sparse(results):
         f"Median of {config['repetitions']} runs ({config['largest_repetitions']} at the largest n); seed"
         f" {config['seed']}; {config['arcs_per_node']} arcs drawn a node, weights 1 to 9. Each cell: median time,"
         " time per arc, and for a peer its time ÷ quenlith's (above 1: quenlith is faster); for the floor,"
-        " quenlith's time ÷ the floor's."
+        " quenlith's time ÷ the floor's. The shaped graphs: a random DAG with shuffled labels, a grid DAG (arcs right"
+        " and down) and a Graph500 Kronecker graph searched from its largest hub; there a peer's build includes its"
+        " topological order where the graph has no cycle, and the floor is the median of"
+        f" {config.get('shape_floor_repetitions', config['repetitions'])} runs."
     )
     return _figures(
         results,
@@ -359,6 +403,7 @@ def render_sparse(results):
         [
             _sparse_goals(results),
             *(_timing_table(results, workload, [N, ARCS]) for workload in SPARSE_CALLS),
+            *(_timing_table(results, workload, [SHAPE, N, ARCS], "shapes") for workload in SHAPE_CALLS),
             _memory_table(
                 results,
                 "memory of Graph(S) (peak growth of a child process's resident set)",

@@ -22,6 +22,8 @@ from bench.workloads import (
     FLOORS,
     LIBRARIES,
     SEARCHES_THE_CSR,
+    SHAPE_LIBRARIES,
+    SHAPE_WORKLOADS,
     SMALLEST_ONLY,
     SPARSE_FLOORS,
     SPARSE_LIBRARIES,
@@ -36,6 +38,8 @@ BENCH_DIR = Path(__file__).resolve().parent
 REPETITIONS, QUICK_REPETITIONS = 5, 3
 # The sparse graphs are large: 3 runs each, and one at the largest size, whose build alone takes seconds.
 SPARSE_REPETITIONS, LARGEST_SPARSE_REPETITIONS = 3, 1
+# The first touch of fresh pages varies widely from run to run: the shaped graphs' floor takes more runs.
+SHAPE_FLOOR_REPETITIONS = 7
 # A peer whose single run is predicted to take longer is not run at that size.
 CAP_SECONDS = 60
 SKIPPED = "skipped (too slow)"
@@ -252,6 +256,60 @@ def run_sparse_size(n, smallest, repetitions, history, results):
     )
 
 
+def shape_start(csr, shape):
+    """Where the searches start, in the CSR's numbering and in quenlith's: Graph500's largest hub on the Kronecker
+    graph (which has cycles, so keeps its numbering); elsewhere the node that quenlith's renumbering makes 0, the
+    acyclic graph's least source."""
+    if shape == "Kronecker":
+        hub = inputs.largest_hub(csr)
+        return hub, hub
+    in_degrees = numpy.bincount(csr.indices, minlength=csr.shape[0])
+    return int(numpy.flatnonzero(in_degrees == 0)[0]), 0
+
+
+def run_shape(shape, quick, results):
+    """Every library's build and search on one shaped graph, and the floor right after quenlith's build."""
+    csr = inputs.shape_csr(shape, quick)
+    peer_start, start = shape_start(csr, shape)
+    base = {"shape": shape, "n": csr.shape[0], "density": None, "arcs": int(csr.nnz)}
+    first = len(results["shapes"])
+    distances = {}
+    for library in SHAPE_LIBRARIES:
+        subject = SparseSubject(
+            csr,
+            graph=csr if library in SEARCHES_THE_CSR else None,
+            start=start if library == "quenlith" else peer_start,
+            acyclic=shape != "Kronecker",
+        )
+        for workload, functions in SHAPE_WORKLOADS.items():
+            if library not in functions or (workload == "shape bfs" and subject.graph is None):
+                continue
+            entry, result = timed_entry(functions[library], subject, workload, library, base, SPARSE_REPETITIONS)
+            results["shapes"].append(entry)
+            if workload == "shape build":
+                subject.graph = result
+            else:
+                # The numberings differ where quenlith renumbers: the distances agree as a multiset.
+                distances[library] = sorted(result[0])
+            del result
+        if library == "quenlith":
+            entry, _ = timed_entry(
+                SPARSE_FLOORS["sparse build"][1],
+                SparseSubject(csr),
+                "shape build",
+                "floor",
+                dict(base, floor=True),
+                SHAPE_FLOOR_REPETITIONS,
+            )
+            results["shapes"].append(entry)
+    results["problems"] += [
+        f"{library} bfs on the {shape}: distances differ from quenlith's"
+        for library, found in distances.items()
+        if found != distances["quenlith"]
+    ]
+    set_ratios(results["shapes"][first:])
+
+
 @dataclasses.dataclass(frozen=True)
 class Publication:
     """How one part of the run is published: its files' name, its plot, its tables and its READMEs' markers."""
@@ -304,9 +362,11 @@ def run_sparse(quick, output):
             "arcs_per_node": inputs.ARCS_PER_NODE,
             "repetitions": SPARSE_REPETITIONS,
             "largest_repetitions": LARGEST_SPARSE_REPETITIONS,
+            "shape_floor_repetitions": SHAPE_FLOOR_REPETITIONS,
             "cap_seconds": CAP_SECONDS,
         },
         "timings": [],
+        "shapes": [],
         "memory": [],
         "problems": [],
     }
@@ -315,6 +375,8 @@ def run_sparse(quick, output):
     for n in sizes:
         repetitions = LARGEST_SPARSE_REPETITIONS if n == max(sizes) and not quick else SPARSE_REPETITIONS
         run_sparse_size(n, min(sizes), repetitions, history, results)
+    for shape in inputs.SHAPES:
+        run_shape(shape, quick, results)
     results["config"]["elapsed_s"] = round(time.perf_counter() - started, 1)
     publish(results, output, SPARSE, quick)
 

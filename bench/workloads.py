@@ -32,6 +32,7 @@ class Subject:
     path: str  # the matrix text file
     out_path: str  # where the save workloads write
     graph: object = None  # this library's graph, from its construct workload
+    start: int = START  # where the searches start
 
 
 def construct_quenlith(s):
@@ -74,11 +75,11 @@ def array_networkx(s):
     return networkx.from_numpy_array(s.array, create_using=networkx.DiGraph)
 
 
-def _lists_from_search_arcs(n, arcs):
+def _lists_from_search_arcs(n, arcs, start):
     """Distances and parents from arcs (u, v) in the order the search examines them; the first to reach v wins."""
     distances = [UNREACHED] * n
     parents = [-1] * n
-    distances[START] = 0
+    distances[start] = 0
     for u, v in arcs:
         if distances[v] == UNREACHED:
             distances[v] = distances[u] + 1
@@ -87,11 +88,11 @@ def _lists_from_search_arcs(n, arcs):
 
 
 def bfs_quenlith(s):
-    return s.graph.bfs(START)
+    return s.graph.bfs(s.start)
 
 
 def bfs_igraph(s):
-    order, layer_starts, parents = s.graph.bfs(START, mode="out")
+    order, layer_starts, parents = s.graph.bfs(s.start, mode="out")
     distances = [UNREACHED] * s.graph.vcount()
     for depth in range(len(layer_starts) - 1):
         for v in order[layer_starts[depth] : layer_starts[depth + 1]]:
@@ -101,24 +102,24 @@ def bfs_igraph(s):
 
 def bfs_rustworkx(s):
     # A node may be listed under several parents: every one that reaches it before it is expanded.
-    tree = rustworkx.bfs_successors(s.graph, START)
-    return _lists_from_search_arcs(s.graph.num_nodes(), ((u, v) for u, children in tree for v in children))
+    tree = rustworkx.bfs_successors(s.graph, s.start)
+    return _lists_from_search_arcs(s.graph.num_nodes(), ((u, v) for u, children in tree for v in children), s.start)
 
 
 def bfs_scipy(s):
     order, predecessors = scipy.sparse.csgraph.breadth_first_order(
-        s.graph, START, directed=True, return_predecessors=True
+        s.graph, s.start, directed=True, return_predecessors=True
     )
     parents = numpy.where(predecessors < 0, -1, predecessors).tolist()  # -9999 marks no parent
     distances = [UNREACHED] * s.graph.shape[0]
-    distances[START] = 0
+    distances[s.start] = 0
     for v in order.tolist()[1:]:
         distances[v] = distances[parents[v]] + 1
     return distances, parents
 
 
 def bfs_networkx(s):
-    return _lists_from_search_arcs(s.graph.number_of_nodes(), networkx.bfs_edges(s.graph, START))
+    return _lists_from_search_arcs(s.graph.number_of_nodes(), networkx.bfs_edges(s.graph, s.start), s.start)
 
 
 @dataclass
@@ -127,6 +128,8 @@ class SparseSubject:
 
     csr: object  # the graph as a canonical scipy CSR array, int32 weights
     graph: object = None  # this library's graph, from its sparse build workload
+    start: int = START  # where the searches start, in the CSR's numbering
+    acyclic: bool = False  # whether the peers' builds also give a topological order
 
     def arcs(self):
         """Sources, targets and weights of the arcs, as numpy arrays."""
@@ -162,12 +165,34 @@ def sparse_rustworkx(s):
     return graph
 
 
+def ordered_igraph(s):
+    """igraph's build, and on an acyclic graph its topological order, which quenlith's build includes."""
+    graph = sparse_igraph(s)
+    if s.acyclic:
+        graph.topological_sorting(mode="out")
+    return graph
+
+
+def ordered_networkit(s):
+    graph = sparse_networkit(s)
+    if s.acyclic:
+        networkit.graphtools.topologicalSort(graph)
+    return graph
+
+
+def ordered_rustworkx(s):
+    graph = sparse_rustworkx(s)
+    if s.acyclic:
+        rustworkx.topological_sort(graph)
+    return graph
+
+
 def sparse_networkx(s):
     return networkx.from_scipy_sparse_array(s.csr, create_using=networkx.DiGraph)
 
 
 def bfs_networkit(s):
-    search = networkit.distance.BFS(s.graph, START, True)
+    search = networkit.distance.BFS(s.graph, s.start, True)
     search.run()
     n = s.graph.numberOfNodes()
     distances = [int(d) if d < n else UNREACHED for d in search.getDistances()]  # unreached: the largest double
@@ -299,3 +324,16 @@ SPARSE_LIBRARIES = list(SPARSE_WORKLOADS["sparse bfs"])
 SEARCHES_THE_CSR = ("scipy",)
 SPARSE_FLOORS = {"sparse build": ("floor", sparse_floor)}
 SMALLEST_ONLY = ("networkx",)
+
+# The shaped graphs (bench/inputs.py), as the sparse workload: each peer's build,
+# with its topological order where the graph has no cycle, and the searches.
+SHAPE_WORKLOADS = {
+    "shape build": {
+        "quenlith": sparse_quenlith,
+        "igraph": ordered_igraph,
+        "networkit": ordered_networkit,
+        "rustworkx": ordered_rustworkx,
+    },
+    "shape bfs": {"quenlith": bfs_quenlith, "scipy": bfs_scipy, "igraph": bfs_igraph},
+}
+SHAPE_LIBRARIES = list(dict.fromkeys(library for functions in SHAPE_WORKLOADS.values() for library in functions))

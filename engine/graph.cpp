@@ -1,13 +1,14 @@
-// Every member of the record but the search and the renumbering: the
-// constructors and finish_indexes, the tail that every construction and every
-// load shares, and the file and dump entries, which hand over to the file
-// format's and the dump's free functions.
+// Every member of the record: the constructors and finish_indexes, the tail
+// that every construction and every load shares, and the file, dump,
+// renumbering and search entries, which hand over to the free functions of
+// their own files.
 #include "graph.h"
 
 #include "matrix_file/matrix_file_reader.h"
 #include "matrix_file/matrix_file_writer.h"
 #include "predecessors/build_predecessors.h"
 #include "print.h"
+#include "topological_renumber.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -60,8 +61,19 @@ void Graph::print() const { print_record(*this); }
 void Graph::finish_indexes() {
     count_degrees();
     const bool renumbered = topological_renumber();
-    build_predecessors({num_nodes, HeadSucc, Succ, WeightsSucc, DemiDegreInt, !renumbered},
+    rows_sorted = !renumbered;
+    build_predecessors({num_nodes, HeadSucc, Succ, WeightsSucc, DemiDegreInt, rows_sorted},
                        {HeadPred, Pred, WeightsPred});
+}
+
+bool Graph::topological_renumber() {
+    if (!renumber_topologically(num_nodes, {HeadSucc, Succ, WeightsSucc, DemiDegreInt})) return false;
+    count_out_degrees();  // same size as before, so nothing is allocated
+    return true;
+}
+
+std::pair<IndexList, IndexList> Graph::bfs(std::int32_t start) const {
+    return breadth_first_search({HeadSucc, Succ, HeadPred, Pred, rows_sorted}, start);
 }
 
 // Both degree arrays from the successor index, unless the builder counted

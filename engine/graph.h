@@ -4,6 +4,7 @@
 // successor builder's, which its readers fill straight from Python's matrices.
 #pragma once
 
+#include "bfs.h"
 #include "index_list.h"
 #include "successor_builder.h"
 
@@ -12,9 +13,6 @@
 #include <utility>
 
 namespace quenlith {
-
-// The search's distance for a node that no path from the start reaches.
-inline constexpr std::int32_t kUnreached = kMaxCount;
 
 class Graph {
 public:
@@ -74,6 +72,9 @@ private:
     IndexList DemiDegreInt;
     IndexList DemiDegreExt;
     bool is_directed = false;
+    // Whether every row lists its targets in increasing order, as built;
+    // a renumbered graph's rows keep their old column order.
+    bool rows_sorted = true;
 };
 
 }  // namespace quenlith

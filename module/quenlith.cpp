@@ -1,12 +1,14 @@
 // The Python module quenlith: declarations only. Conversions and exception
 // translation are pybind11's standard ones (the matrix argument adds a fast
 // path with the same behaviour, in matrix_argument.h, and graph_self.h guards
-// the instance's own state); the engine does the work.
+// the instance's own state; search_lists.h builds the search's lists with
+// shared ints); the engine does the work.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include "graph.h"
 #include "graph_self.h"
+#include "search_lists.h"
 
 namespace py = pybind11;
 using quenlith::Graph;
@@ -102,7 +104,10 @@ PYBIND11_MODULE(quenlith, m) {
         Affiche les structures de données Head, Successeurs et Weights.
         
     )")
-        .def("bfs", &Graph::bfs, py::arg("start"), R"(
+        .def(
+            "bfs",
+            [](const Graph& graph, std::int32_t start) { return quenlith_module::SearchLists{graph.bfs(start)}; },
+            py::arg("start"), R"(
         Effectue une exploration en largeur sur le graphique en partant du noeud start.
 
         Args:

@@ -1,6 +1,7 @@
 # Breadth-first search from Python: distances and parents as a tuple of two
 # lists in the graph's final numbering, and the range error for bad starts.
 import pytest
+from model import renumbered, search, successor_index
 
 from quenlith import Graph
 from support import UNREACHED, raises_exactly
@@ -47,6 +48,23 @@ def test_result_is_a_tuple_of_two_new_lists():
     assert all(type(value) is int for part in result for value in part)
     result[0].append(99)
     assert graph.bfs(0) == ([0, 1], [-1, 0])
+
+
+def test_large_values_and_runs_of_parents_convert_exactly():
+    # Beyond the interpreter's cached ints: distances up to 399 along a cycle,
+    # a run of 200 children of node 350, and 50 nodes left unreached.
+    n = 650
+    matrix = [[0] * n for _ in range(n)]
+    for i in range(399):
+        matrix[i][i + 1] = 1
+    matrix[399][0] = 1
+    for child in range(400, 600):
+        matrix[350][child] = 1
+    for i in range(600, n - 1):
+        matrix[i][i + 1] = 1
+    distances, parents = Graph(matrix).bfs(0)
+    assert (distances, parents) == search(*renumbered(*successor_index(matrix))[:2], 0)
+    assert parents[400:600] == [350] * 200 and distances[600:] == [UNREACHED] * 50
 
 
 OUT_OF_RANGE = {
