@@ -1,6 +1,7 @@
 // The matrix text writer's entries besides Graph::save_to_file: the text onto
 // any stream (tests and fuzzers keep it in memory), its length, and the save
-// with a seam through which tests make the disk fail part-way.
+// with a seam through which tests make the disk fail part-way and through
+// which the module sees Ctrl-C during a long save.
 #pragma once
 
 #include "graph.h"
@@ -14,9 +15,14 @@
 
 namespace quenlith {
 
-// Writes the graph's matrix text to `output`; the stream's state tells
-// whether every write succeeded.
-void write_graph_to_stream(const Graph& graph, std::ostream& output);
+// Called between rows of a long save; what it throws ends the save (the
+// module checks there for Ctrl-C).
+using BetweenRows = std::function<void()>;
+
+// Writes the graph's matrix text to `output`, calling `between_rows` after
+// about every megabyte of it; the stream's state tells whether every write
+// succeeded.
+void write_graph_to_stream(const Graph& graph, std::ostream& output, const BetweenRows& between_rows = {});
 
 // The length of that text in bytes, each "\n" counted as one: what a save
 // written in place reserves before it changes the file.
@@ -25,7 +31,16 @@ std::uintmax_t saved_text_size(const Graph& graph);
 // Puts a stream buffer between the writer and the file it saves to.
 using SaveOutputFilter = std::function<std::unique_ptr<std::streambuf>(std::streambuf& file)>;
 
-// save_to_file, whose bytes pass through `filter` when one is given.
-void save_graph_to_file(const Graph& graph, const std::string& filename, const SaveOutputFilter& filter);
+// What a save may be given besides the graph and the name: a filter its
+// bytes pass through, and a check between rows. When the check throws, the
+// save ends there with that exception, as a failed save would: a replaced
+// file is left as it was and its temporary removed.
+struct SaveOptions {
+    SaveOutputFilter filter;
+    BetweenRows between_rows;
+};
+
+// save_to_file, with options.
+void save_graph_to_file(const Graph& graph, const std::string& filename, const SaveOptions& options);
 
 }  // namespace quenlith

@@ -1,12 +1,13 @@
 // The Python module quenlith: declarations only. Conversions and exception
 // translation are pybind11's standard ones (the matrix argument adds a fast
-// path with the same behaviour, in matrix_argument.h, and graph_self.h guards
-// the instance's own state); the engine does the work.
+// path with the same behaviour, in matrix_argument.h, graph_self.h guards
+// the instance's own state, and a save checks for Ctrl-C); the engine does the work.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include "graph.h"
 #include "graph_self.h"
+#include "interruptible_save.h"
 
 namespace py = pybind11;
 using quenlith::Graph;
@@ -92,7 +93,7 @@ PYBIND11_MODULE(quenlith, m) {
         Example:
             >>> graph.load_from_file("graphe.txt")
     )")
-        .def("save_to_file", &Graph::save_to_file, py::arg("filename"), R"(
+        .def("save_to_file", &quenlith_module::save_to_file, py::arg("filename"), R"(
         Sauvegarde le graphe dans un fichier.
         
         Args:
