@@ -1,6 +1,7 @@
 # Saves of graphs whose text is huge: one that cannot fit in the folder's file
 # system fails at once with nothing written, and Ctrl-C ends a long one with
 # KeyboardInterrupt instead of waiting for its end.
+import selectors
 import shutil
 import signal
 import subprocess
@@ -38,21 +39,28 @@ def test_a_save_that_cannot_fit_fails_before_writing(huge_graph, old_file, tmp_p
 
 
 @pytest.mark.skipif(sys.platform == "win32", reason="no /dev/null, and SIGINT cannot be sent to one process")
-def test_ctrl_c_interrupts_a_long_save():
+def test_ctrl_c_interrupts_a_long_save(tmp_path):
     script = (
         f"import quenlith, scipy.sparse\nn = {HUGE_NODES}\n"
         "graph = quenlith.Graph(scipy.sparse.csr_array((n, n), dtype='int32'))\n"
         "print('saving', flush=True)\n"
         "try:\n    graph.save_to_file('/dev/null')\n"
-        "except KeyboardInterrupt:\n    print('interrupted')\nelse:\n    print('saved')\n"
+        "except KeyboardInterrupt:\n    print('interrupted', flush=True)\nelse:\n    print('saved', flush=True)\n"
     )
-    child = subprocess.Popen(python_command(script), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    try:
-        assert child.stdout.readline() == "saving\n"
-        time.sleep(0.5)  # into the save, which takes many minutes to end by itself
-        child.send_signal(signal.SIGINT)
-        out, err = child.communicate(timeout=60)
-    finally:
-        child.kill()
-        child.wait()
-    assert out == "interrupted\n", err
+    # The answer is read as soon as it is printed, so that how long the child
+    # then takes to exit (a sanitizer's leak check, say) does not count.
+    with open(tmp_path / "stderr.txt", "w+") as errors:
+        child = subprocess.Popen(python_command(script), stdout=subprocess.PIPE, stderr=errors, text=True)
+        try:
+            assert child.stdout.readline() == "saving\n"
+            time.sleep(0.5)  # into the save, which takes many minutes to end by itself
+            child.send_signal(signal.SIGINT)
+            with selectors.DefaultSelector() as selector:
+                selector.register(child.stdout, selectors.EVENT_READ)
+                answered = selector.select(timeout=60)
+            answer = child.stdout.readline() if answered else "no answer in 60 s"
+        finally:
+            child.kill()
+            child.wait()
+        errors.seek(0)
+        assert answer == "interrupted\n", errors.read()
