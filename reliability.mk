@@ -15,8 +15,14 @@ UBSAN_ENV := UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # libstdc++ with it so that ASan finds the real __cxa_throw. Leak detection covers
 # operator new (the engine and the bindings); tests/sanitize/lsan.supp leaves
 # out the interpreter's own malloc-family allocations.
+# intercept_tls_get_addr=0: gcc 12's runtime takes a dynamic TLS block (the
+# extension modules' thread-locals, malloc'd by glibc) that happens to start 16
+# bytes into a page for a glibc 2.19 block and reads the two words before it as
+# a range to scan; the leak check at exit then died at random ("Tracer caught
+# signal 11"). Other such blocks it records with no length, so it scans none of
+# them either way: leak detection loses nothing.
 SANITIZED_ENV := LD_PRELOAD="$$(g++ -print-file-name=libasan.so) $$(g++ -print-file-name=libstdc++.so)" \
-	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(abspath tests/sanitize/lsan.supp):print_suppressions=0 $(UBSAN_ENV)
+	ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions=$(abspath tests/sanitize/lsan.supp):print_suppressions=0 $(UBSAN_ENV)
 
 sanitize: $(SANITIZE_ENGINE)/engine_tests $(SANITIZE_MODULE)/.built $(VENV)/.test-deps
 	cd $(SANITIZE_ENGINE) && ASAN_OPTIONS=detect_stack_use_after_return=1 $(UBSAN_ENV) ../../$(VENV)/bin/ctest --output-on-failure

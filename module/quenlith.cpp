@@ -1,13 +1,14 @@
 // The Python module quenlith: declarations only. Conversions and exception
 // translation are pybind11's standard ones (the matrix argument adds a fast
-// path with the same behaviour, in matrix_argument.h, and graph_self.h guards
-// the instance's own state; search_lists.h builds the search's lists with
-// shared ints); the engine does the work.
+// path with the same behaviour, in matrix_argument.h; graph_self.h guards the
+// instance's own state; a save checks for Ctrl-C; search_lists.h builds the
+// search's lists with shared ints); the engine does the work.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include "graph.h"
 #include "graph_self.h"
+#include "interruptible_save.h"
 #include "search_lists.h"
 
 namespace py = pybind11;
@@ -94,7 +95,7 @@ PYBIND11_MODULE(quenlith, m) {
         Example:
             >>> graph.load_from_file("graphe.txt")
     )")
-        .def("save_to_file", &Graph::save_to_file, py::arg("filename"), R"(
+        .def("save_to_file", &quenlith_module::save_to_file, py::arg("filename"), R"(
         Sauvegarde le graphe dans un fichier.
         
         Args:

@@ -1,11 +1,13 @@
 // Writing a whole file so that a failure never leaves it half written: the
 // new content goes to a fresh file in the target's folder, which takes the
 // target's owner, group and permission bits and is renamed over the target
-// only after every write, the flush and the close have succeeded. Where a
-// replacement cannot be made or would change what users see (devices, FIFOs,
-// descriptors, hard links, an owner this process may not give, a folder
-// where no new file can be made), the file is written in place, once the
-// room for the whole new content is reserved.
+// only after every write, the flush and the close have succeeded. The room
+// for the whole content is taken before its first byte, so that a save that
+// cannot fit fails at once and fills no disk. Where a replacement cannot be
+// made or would change what users see (devices, FIFOs, descriptors, hard
+// links, an owner this process may not give, a folder where no new file can
+// be made), the file is written in place, once the room for the whole new
+// content is reserved.
 #pragma once
 
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <streambuf>
@@ -109,6 +112,24 @@ inline Destination destination_of(fs::path path) {
     return {path, std::nullopt};
 }
 
+#ifdef __linux__
+// fallocate, retried when a signal interrupts it: 0 or the error.
+inline int allocate(int descriptor, int mode, std::uintmax_t size) {
+    while (::fallocate(descriptor, mode, 0, static_cast<off_t>(size)) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+#endif
+
+// Whether `size` more bytes fit in what the file system holding `folder` has
+// free; true when it cannot tell, as then only the writes can.
+inline bool fits_in_free_space(const fs::path& folder, std::uintmax_t size) {
+    std::error_code error;
+    const fs::space_info space = fs::space(folder.empty() ? fs::path(".") : folder, error);
+    return error || space.available >= size;
+}
+
 // A new, empty file beside `target` under an unused name, in text mode. It is
 // created exclusively, with the permission bits a plain open would give
 // (0666 less the umask), and removed again unless it is kept.
@@ -154,11 +175,27 @@ public:
     }
 #endif
 
-    // Flushes and closes, where a full disk reports what the writes did not.
-    // Not synced to the disk: a save costs what numpy's and Python's own file
-    // writes cost, and durability across a power cut is the system's.
+    // Takes the room for the whole `size` bytes (as the file's length, so that a
+    // process file size limit counts too) before the first is written; false
+    // when they cannot fit. Where the file system cannot reserve, its free space
+    // is compared instead.
+    bool reserve(std::uintmax_t size) const {
+#ifdef __linux__
+        const int error = size == 0 ? 0 : allocate(::fileno(file), 0, size);
+        if (error != EOPNOTSUPP && error != ENOSYS) return error == 0;
+#endif
+        return fits_in_free_space(path.parent_path(), size);
+    }
+
+    // Flushes and closes, where a full disk reports what the writes did not;
+    // the file ends where the writes did, whatever was reserved. Not synced to
+    // the disk: a save costs what numpy's and Python's own file writes cost,
+    // and durability across a power cut is the system's.
     bool close() {
         bool ok = std::fflush(file) == 0;
+#ifndef _WIN32
+        ok = ok && ::ftruncate(::fileno(file), ::ftello(file)) == 0;
+#endif
         ok = std::fclose(file) == 0 && ok;
         file = nullptr;
         return ok;
@@ -206,11 +243,8 @@ inline FileWriteOutcome write_in_place(const fs::path& path, std::uintmax_t /*si
 // system that cannot reserve is written unreserved.
 inline bool reserve(int descriptor, std::uintmax_t size) {
 #ifdef __linux__
-    int result;
-    do {
-        result = ::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
-    } while (result != 0 && errno == EINTR);
-    return result == 0 || size == 0 || errno == EOPNOTSUPP || errno == ENOSYS;
+    const int error = size == 0 ? 0 : allocate(descriptor, FALLOC_FL_KEEP_SIZE, size);
+    return error == 0 || error == EOPNOTSUPP || error == ENOSYS;
 #else
     return true;
 #endif
@@ -223,16 +257,18 @@ inline FileWriteOutcome write_descriptor(int descriptor, std::uintmax_t size, bo
                                          const ContentWriter& write) {
     struct stat opened{};
     const bool regular = whole_file && ::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode);
-    std::FILE* file = regular && !reserve(descriptor, size) ? nullptr : ::fdopen(descriptor, "w");
+    // Closed by its owner also when the content's writer throws (an interrupted save).
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        regular && !reserve(descriptor, size) ? nullptr : ::fdopen(descriptor, "w"), &std::fclose);
     if (file == nullptr) {
         ::close(descriptor);
         return FileWriteOutcome::not_written;
     }
-    StdioBuffer buffer(file);
+    StdioBuffer buffer(file.get());
     bool ok = write(buffer);
-    ok = std::fflush(file) == 0 && ok;
-    if (regular && ok) ok = ::ftruncate(descriptor, ::ftello(file)) == 0;
-    ok = std::fclose(file) == 0 && ok;
+    ok = std::fflush(file.get()) == 0 && ok;
+    if (regular && ok) ok = ::ftruncate(descriptor, ::ftello(file.get())) == 0;
+    ok = std::fclose(file.release()) == 0 && ok;
     return ok ? FileWriteOutcome::written : FileWriteOutcome::not_written;
 }
 
@@ -263,7 +299,8 @@ inline FileWriteOutcome write_to_own_descriptor(int number, const ContentWriter&
 
 // Writes a whole file at `path`, whose content is `size` bytes long ("\n" as
 // one byte). A regular file, or a path to none yet, is replaced at once or not
-// at all: on failure it is exactly as it was, and nothing else is left behind.
+// at all: on failure, or when `write` throws, it is exactly as it was, and
+// nothing else is left behind. Content that cannot fit fails before it is written.
 // A link is followed and stays; a replaced file keeps its permission bits,
 // and its owner and group. Anything else is written in place: devices, FIFOs,
 // descriptors (/dev/stdout), a file with more than one link or whose owner
@@ -306,6 +343,7 @@ inline FileWriteOutcome replace_file(const std::filesystem::path& path, std::uin
         fs::permissions(fresh.path, status.permissions() & ~set_id, fs::perm_options::replace, error);
         if (error) return FileWriteOutcome::not_written;
     }
+    if (!fresh.reserve(size)) return FileWriteOutcome::not_written;
     StdioBuffer buffer(fresh.stream());
     bool ok = write(buffer);
     ok = fresh.close() && ok;

@@ -9,13 +9,14 @@
 #include "message_text.h"
 #include "text_output.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <stdexcept>
 
 namespace quenlith {
 
-void write_graph_to_stream(const Graph& graph, std::ostream& output) {
+void write_graph_to_stream(const Graph& graph, std::ostream& output, const BetweenRows& between_rows) {
     const std::int32_t num_nodes = graph.get_num_nodes();
     const auto n = static_cast<std::size_t>(num_nodes);
     const IndexList& heads = graph.head_succ();
@@ -26,7 +27,10 @@ void write_graph_to_stream(const Graph& graph, std::ostream& output) {
     out.value(num_nodes);
     out.text("\n");
     IndexList row(n, 0);
+    // Rows of "0 " per cell: a check about every megabyte of text.
+    const std::size_t rows_per_check = std::max<std::size_t>(1, (std::size_t{1} << 19) / std::max<std::size_t>(n, 1));
     for (std::size_t i = 0; i < n && output; ++i) {
+        if (between_rows && i > 0 && i % rows_per_check == 0) between_rows();
         const auto first = static_cast<std::size_t>(heads[i]);
         const auto last = static_cast<std::size_t>(heads[i + 1]);
         for (std::size_t k = first; k < last; ++k) row[static_cast<std::size_t>(targets[k])] = weights[k];
@@ -49,12 +53,12 @@ std::uintmax_t saved_text_size(const Graph& graph) {
     return size;
 }
 
-void save_graph_to_file(const Graph& graph, const std::string& filename, const SaveOutputFilter& filter) {
+void save_graph_to_file(const Graph& graph, const std::string& filename, const SaveOptions& options) {
     // Text mode on both paths: "\n" becomes the platform's line end.
     const auto write = [&](std::streambuf& file) {
-        const std::unique_ptr<std::streambuf> filtered = filter ? filter(file) : nullptr;
+        const std::unique_ptr<std::streambuf> filtered = options.filter ? options.filter(file) : nullptr;
         std::ostream output(filtered ? filtered.get() : &file);
-        write_graph_to_stream(graph, output);
+        write_graph_to_stream(graph, output, options.between_rows);
         return !output.fail();
     };
     switch (replace_file(matrix_file_path(filename), saved_text_size(graph), write)) {

@@ -1,6 +1,7 @@
 // The matrix text writer's entries: the save behind Graph::save_to_file, with
-// a seam through which tests make the disk fail part-way, the text onto any
-// stream (tests and fuzzers keep it in memory), and its length.
+// a seam through which tests make the disk fail part-way and through which
+// the module sees Ctrl-C during a long save, the text onto any stream (tests
+// and fuzzers keep it in memory), and its length.
 #pragma once
 
 #include "graph.h"
@@ -14,9 +15,14 @@
 
 namespace quenlith {
 
-// Writes the graph's matrix text to `output`; the stream's state tells
-// whether every write succeeded.
-void write_graph_to_stream(const Graph& graph, std::ostream& output);
+// Called between rows of a long save; what it throws ends the save (the
+// module checks there for Ctrl-C).
+using BetweenRows = std::function<void()>;
+
+// Writes the graph's matrix text to `output`, calling `between_rows` after
+// about every megabyte of it; the stream's state tells whether every write
+// succeeded.
+void write_graph_to_stream(const Graph& graph, std::ostream& output, const BetweenRows& between_rows = {});
 
 // The length of that text in bytes, each "\n" counted as one: what a save
 // written in place reserves before it changes the file.
@@ -25,9 +31,18 @@ std::uintmax_t saved_text_size(const Graph& graph);
 // Puts a stream buffer between the writer and the file it saves to.
 using SaveOutputFilter = std::function<std::unique_ptr<std::streambuf>(std::streambuf& file)>;
 
-// Saves the graph's matrix text to `filename`, its bytes through `filter`
-// when one is given; throws std::invalid_argument for a name that holds a
-// NUL and std::runtime_error for a file that cannot be opened or written.
-void save_graph_to_file(const Graph& graph, const std::string& filename, const SaveOutputFilter& filter);
+// What a save may be given besides the graph and the name: a filter its
+// bytes pass through, and a check between rows. When the check throws, the
+// save ends there with that exception, as a failed save would: a replaced
+// file is left as it was and its temporary removed.
+struct SaveOptions {
+    SaveOutputFilter filter;
+    BetweenRows between_rows;
+};
+
+// Saves the graph's matrix text to `filename` with `options`; throws
+// std::invalid_argument for a name that holds a NUL and std::runtime_error
+// for a file that cannot be opened, reserved or written.
+void save_graph_to_file(const Graph& graph, const std::string& filename, const SaveOptions& options);
 
 }  // namespace quenlith

@@ -49,7 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
                           {"NothingReachable"}, kDiamond, 3, {kUnreached, kUnreached, kUnreached, 0}, {-1, -1, -1, -1}},
                       // Node 0 after renumbering is the matrix's row 2, the head of the chain.
                       SearchCase{{"RenumberedChain"}, {{0, 0, 0}, {5, 0, 0}, {0, 7, 0}}, 0, {0, 1, 2}, {-1, 0, 1}},
-                      SearchCase{{"SelfLoopAtStart"}, {{3, 1}, {0, 0}}, 0, {0, 1}, {-1, 0}}),
+                      SearchCase{{"SelfLoopAtStart"}, {{3, 1}, {0, 0}}, 0, {0, 1}, {-1, 0}},
+                      SearchCase{{"ArcToALowerRowRenumbered"}, {{0, 0}, {7, 0}}, 0, {0, 1}, {-1, 0}},
+                      // Sources 0 and 3 become 0 and 1; old 1 becomes 3, reached from both.
+                      SearchCase{{"RenumberedSources"},
+                                 {{0, 4, 6, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 9, 0, 0}},
+                                 1,
+                                 {kUnreached, 0, kUnreached, 1},
+                                 {-1, -1, -1, 1}}),
     case_name<SearchCase>);
 
 struct OutOfRangeCase : NamedCase {

@@ -42,7 +42,19 @@ INSTANTIATE_TEST_SUITE_P(
         DumpCase{{"NegativeAndExtremeWeights"},
                  from_matrix({{0, -2147483647 - 1}, {-3, 0}}),
                  "HeadSucc :\n0 1 2 \nSucc :\n1 0 \nWeightsSucc :\n-2147483648 -3 \nHeadPred :\n0 1 2 \n"
-                 "Pred :\n1 0 \nWeightsPred :\n-3 -2147483648 \nDemi degre Int :\n1 1 \nDemi degre Ext :\n1 1 \n"}),
+                 "Pred :\n1 0 \nWeightsPred :\n-3 -2147483648 \nDemi degre Int :\n1 1 \nDemi degre Ext :\n1 1 \n"},
+        // Predecessor blocks list their sources in decreasing order.
+        DumpCase{{"Complete"},
+                 from_matrix({{0, 2, 3}, {4, 0, 5}, {6, 7, 0}}),
+                 "HeadSucc :\n0 2 4 6 \nSucc :\n1 2 0 2 0 1 \nWeightsSucc :\n2 3 4 5 6 7 \n"
+                 "HeadPred :\n0 2 4 6 \nPred :\n2 1 2 0 1 0 \nWeightsPred :\n6 4 7 2 5 3 \nDemi degre Int :\n2 2 2 "
+                 "\nDemi degre Ext :\n2 2 2 \n"},
+        // After renumbering, the block of node 0 lists target 3 before target 2.
+        DumpCase{{"UnsortedBlock"},
+                 from_matrix({{0, 4, 6, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 9, 0, 0}}),
+                 "HeadSucc :\n0 2 3 3 3 \nSucc :\n3 2 3 \nWeightsSucc :\n4 6 9 \n"
+                 "HeadPred :\n0 0 0 1 3 \nPred :\n0 1 0 \nWeightsPred :\n6 9 4 \nDemi degre Int :\n0 0 1 2 \nDemi "
+                 "degre Ext :\n2 1 0 0 \n"}),
     case_name<DumpCase>);
 
 TEST(DumpTwice, WritesTheSameTextTwiceAndChangesNothing) {

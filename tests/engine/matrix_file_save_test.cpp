@@ -70,21 +70,13 @@ private:
 };
 
 void save_with_room(const std::string& file, std::size_t room) {
-    save_graph_to_file(saved_graph(), file,
-                       [room](std::streambuf& output) { return std::make_unique<FillingDisk>(output, room); });
+    save_graph_to_file(
+        saved_graph(), file,
+        {.filter = [room](std::streambuf& output) { return std::make_unique<FillingDisk>(output, room); },
+         .between_rows = {}});
 }
 
-class MatrixFileSave : public TempDirTest {
-protected:
-    // Every path under the test's folder, so that a file left behind shows.
-    std::set<std::string> listing() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-            names.insert(entry.path().lexically_relative(directory).string());
-        }
-        return names;
-    }
-};
+class MatrixFileSave : public TempDirTest {};
 
 struct FullDiskCase : NamedCase {
     std::function<std::size_t(std::size_t)> room;  // of the text's size

@@ -1,47 +1,39 @@
 """Graphs of over 2**20 arcs, where the library places the predecessor index one
-band of targets at a time: from a list of lists, an int32 array and a file, the
-whole record (as the dump shows it) must be the model's."""
+band of targets at a time. The engine suite proves that placement; from Python,
+what the module adds: rows of a list longer than 64 groups of cells and int32
+rows over 1,024 cells must give the record the engine reads from the same
+matrix's file."""
 
-import inspect
-
-import numpy as np
 import pytest
-from model import model
 
-from support import parse_dumps, run_python
+from support import run_python
 
-# The child builds the same matrix from the seed, then dumps the graph built
-# from each input; the dump goes to the C++ standard output, which the child's
-# exit flushes.
+# The child builds the matrix from its seed and dumps the graph built from the
+# list, the int32 array and the file, in that order; the dump goes to the C++
+# standard output, which the child's exit flushes.
 DUMP_EVERY_INPUT = """
 import sys, numpy as np, quenlith
-exec(sys.argv[1])
-matrix = large_matrix(*map(int, sys.argv[2:5]))
-np.savetxt(sys.argv[5], matrix, fmt="%d", header=str(len(matrix)), comments="")
-for source in (matrix.tolist(), matrix, sys.argv[5]):
+n, percent, acyclic = map(int, sys.argv[1:4])
+random = np.random.default_rng(n)
+weights = random.integers(1, 10, (n, n)) * random.choice([-1, 1], (n, n))
+matrix = np.where(random.random((n, n)) < percent / 100, weights, 0).astype(np.int32)
+if acyclic:
+    order = random.permutation(n)
+    matrix = np.triu(matrix, 1)[np.ix_(order, order)]
+np.savetxt(sys.argv[4], matrix, fmt="%d", header=str(n), comments="")
+for source in (matrix.tolist(), matrix, sys.argv[4]):
     quenlith.Graph(source).print()
 """
 
 
-def large_matrix(n, percent, acyclic):
-    random = np.random.default_rng(n)
-    weights = random.integers(1, 10, (n, n)) * random.choice([-1, 1], (n, n))
-    matrix = np.where(random.random((n, n)) < percent / 100, weights, 0).astype(np.int32)
-    if acyclic:
-        order = random.permutation(n)
-        matrix = np.triu(matrix, 1)[np.ix_(order, order)]
-    return matrix
-
-
-# The child defines the same function from its source.
-LARGE_MATRIX = inspect.getsource(large_matrix)
-
-
 @pytest.mark.parametrize(("n", "percent", "acyclic"), [(1100, 90, False), (1500, 95, True)], ids=["cyclic", "acyclic"])
-def test_every_input_gives_the_model_record(n, percent, acyclic, tmp_path):
-    child = run_python(DUMP_EVERY_INPUT, LARGE_MATRIX, str(n), str(percent), str(int(acyclic)), str(tmp_path / "m.txt"))
+def test_list_and_array_give_the_files_record(n, percent, acyclic, tmp_path):
+    child = run_python(DUMP_EVERY_INPUT, str(n), str(percent), str(int(acyclic)), str(tmp_path / "m.txt"))
     assert child.returncode == 0, child.stderr.decode()
-    expected = model(large_matrix(n, percent, acyclic).tolist())
-    assert len(expected[1]) >= 2**20
-    for name, dumped in zip(["list", "array", "file"], parse_dumps(child.stdout.decode())):
-        assert dumped == expected, name
+    text = child.stdout.decode()
+    third = len(text) // 3
+    from_list, from_array, from_file = text[:third], text[third : 2 * third], text[2 * third :]
+    # The fourth line lists the successors, each followed by a space.
+    assert from_file.split("\n")[3].count(" ") >= 2**20
+    assert from_list == from_file
+    assert from_array == from_file

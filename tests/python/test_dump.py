@@ -1,8 +1,6 @@
 # Graph.print writes the eight arrays to the process's standard output through
 # the C++ stream, bypassing sys.stdout and never flushing; so it is observed
 # from a child process, whose buffered output arrives when it exits.
-import pytest
-
 from support import DUMP_LABELS, output_text, run_python
 
 
@@ -23,38 +21,19 @@ def run_graph_script(matrix, body):
     return child
 
 
+# The engine suite holds the dump's cases; from Python, that each kind of
+# graph reaches it, all dumped by one child in this order.
 DUMPS = {
     "default": (None, dump(*[[]] * 8)),
-    "empty matrix": ([], dump([0], [], [], [0], [], [], [], [])),
     "two-cycle": ([[0, 1], [1, 0]], dump([0, 1, 2], [1, 0], [1, 1], [0, 1, 2], [1, 0], [1, 1], [1, 1], [1, 1])),
-    "renumbered arc": ([[0, 0], [5, 0]], dump([0, 1, 1], [1], [5], [0, 0, 1], [0], [5], [0, 1], [1, 0])),
-    "negative weight": ([[0, -3], [0, 0]], dump([0, 1, 1], [1], [-3], [0, 0, 1], [0], [-3], [0, 1], [1, 0])),
-    # Predecessor blocks list their sources in decreasing order.
-    "complete": (
-        [[0, 2, 3], [4, 0, 5], [6, 7, 0]],
-        dump(
-            [0, 2, 4, 6],
-            [1, 2, 0, 2, 0, 1],
-            [2, 3, 4, 5, 6, 7],
-            [0, 2, 4, 6],
-            [2, 1, 2, 0, 1, 0],
-            [6, 4, 7, 2, 5, 3],
-            [2, 2, 2],
-            [2, 2, 2],
-        ),
-    ),
-    # After renumbering, the block of node 0 lists target 3 before target 2.
-    "unsorted block": (
-        [[0, 4, 6, 0], [0, 0, 0, 0], [0, 0, 0, 0], [0, 9, 0, 0]],
-        dump([0, 2, 3, 3, 3], [3, 2, 3], [4, 6, 9], [0, 0, 0, 1, 3], [0, 1, 0], [6, 9, 4], [0, 0, 1, 2], [2, 1, 0, 0]),
-    ),
+    "renumbered negative arc": ([[0, 0], [-5, 0]], dump([0, 1, 1], [1], [-5], [0, 0, 1], [0], [-5], [0, 1], [1, 0])),
 }
 
 
-@pytest.mark.parametrize(("matrix", "expected"), DUMPS.values(), ids=DUMPS.keys())
-def test_dump_text(matrix, expected):
-    child = run_graph_script(matrix, "assert graph.print() is None\n")
-    assert output_text(child.stdout) == expected
+def test_dump_text():
+    graphs = ", ".join("Graph()" if matrix is None else f"Graph({matrix!r})" for matrix, _ in DUMPS.values())
+    child = run_graph_script(None, f"for each in ({graphs}):\n    assert each.print() is None\n")
+    assert output_text(child.stdout) == "".join(text for _, text in DUMPS.values())
 
 
 def test_dump_bypasses_sys_stdout_and_is_not_flushed():

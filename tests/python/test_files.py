@@ -1,6 +1,8 @@
 # Matrix text files from Python: the file-name constructor, load_from_file and
-# save_to_file, the accepted layouts, and every failure, after which a loaded
-# graph must be exactly what it was and no file may have been created.
+# save_to_file with the names they take, and each kind of failure as the
+# exception it becomes, after which a loaded graph must be exactly what it was
+# and no file may have been created. The layouts and every invalid file are the
+# engine suite's.
 import os
 
 import pytest
@@ -43,27 +45,6 @@ def test_every_member_takes_str_bytes_and_bytearray(form, matrix_file, tmp_path)
     target = tmp_path / "out.txt"
     Graph(TWO_CYCLE).save_to_file(filename=form(str(target)))
     assert text_file_bytes(target) == b"2\n0 1 \n1 0 "
-
-
-LAYOUTS = {
-    "one line": b"3 0 7 0 0 0 5 0 0 0",
-    "one per line": b"3\n0\n7\n0\n0\n0\n5\n0\n0\n0\n",
-    "tabs": b"3\n0\t7\t0\n0\t0\t5\n0\t0\t0",
-    "crlf": b"3\r\n0 7 0\r\n0 0 5\r\n0 0 0\r\n",
-    "crlf before the count and between cells": b"\r\n\r\n3\r\n0 7 0\r\n0\r\n0 5\r\n0 0 0\r\n",
-    "blank lines and trailing spaces": b"\n3 \n\n0 7 0   \n\n0 0 5 \n0 0 0 \n\n",
-    "vertical tab and form feed": b"3\v0 7 0\f0 0 5\v0 0 0",
-    "plus signs": b"+3\n+0 +7 0\n0 0 +5\n0 0 0",
-    "values after the last cell": b"3\n0 7 0\n0 0 5\n0 0 0 9 junk x\n",
-    "as saved": b"3\n0 7 0 \n0 0 5 \n0 0 0 ",
-}
-
-
-@pytest.mark.parametrize("content", LAYOUTS.values(), ids=LAYOUTS.keys())
-def test_layouts_load_the_same_graph(content, matrix_file, tmp_path):
-    graph = Graph(matrix_file(content))
-    assert saved_bytes(graph, tmp_path) == b"3\n0 7 0 \n0 0 5 \n0 0 0 "
-    assert graph.get_is_directed() is False
 
 
 def test_loaded_file_is_renumbered_like_a_matrix(matrix_file, tmp_path):
@@ -131,42 +112,19 @@ def test_save_reports_a_failed_write():
         Graph(TWO_CYCLE).save_to_file("/dev/full")
 
 
-# Invalid files: content -> the part of the message after the file name.
-INVALID_FILES = {
-    "empty file": (b"", "the file holds no node count"),
-    "blank file": (b" \n\t ", "the file holds no node count"),
-    "count not a number": (b"x\n", "node count"),
-    "count out of range": (b"2147483648\n", "node count"),
-    "count larger than the file": (b"1000\n0 0 0 0", "node count 1000"),
-    "ends before a cell": (b"2\n0 1 1     \n\n", "cell (row 1, column 1)"),
-    "word cell": (b"2\n0 1 x 0", "cell (row 1, column 0)"),
-    "digits then letters": (b"2\n0 1 1x 0", "cell (row 1, column 0)"),
-    "decimal point": (b"2\n0 1 1 0.5", "cell (row 1, column 1)"),
-    "cell above 32 bits": (b"2\n0 2147483648 1 0", "cell (row 0, column 1)"),
-    "cell below 32 bits": (b"2\n0 -2147483649 1 0", "cell (row 0, column 1)"),
-}
-
-
-@pytest.mark.parametrize(("content", "fragment"), INVALID_FILES.values(), ids=INVALID_FILES.keys())
-def test_invalid_file(content, fragment, matrix_file, tmp_path):
-    name = matrix_file(content)
-    for attempt in (lambda: Graph(name), lambda: Graph(CHAIN).load_from_file(name)):
-        with pytest.raises(ValueError) as info:
-            attempt()
-        message = str(info.value)
-        assert type(info.value) is ValueError
-        assert message.startswith(f'Invalid matrix file "{name}": '), message
-        assert fragment in message, message
-
-
 def failed_load_cases(folder):
-    """(file name, exception type, exact message) for loads that must fail."""
+    """(file name, exception type, exact message) for loads that must fail: one
+    of each exception the engine's failures become (the engine suite holds every
+    invalid file and its message)."""
+    invalid = folder / "invalid.txt"
+    invalid.write_bytes(b"2\n0 1 x 0")
     negative = folder / "negative.txt"
     negative.write_bytes(b"-1\n")
     directory = folder / "a-directory"
     directory.mkdir()
     missing = folder / "missing.txt"
     return [
+        (str(invalid), ValueError, f'Invalid matrix file "{invalid}": cell (row 1, column 0) is "x", not an integer'),
         (str(negative), ValueError, "vector too long"),
         (str(directory), RuntimeError, f"Cannot read file: {directory}"),
         (str(missing), RuntimeError, f"Cannot open file: {missing}"),
@@ -179,13 +137,9 @@ def failed_load_cases(folder):
 def test_failed_load_leaves_the_graph_as_it_was(matrix, tmp_path):
     graph = Graph() if matrix is None else Graph(matrix)
     before = observe(graph, tmp_path)
-    invalid = tmp_path / "invalid.txt"
-    invalid.write_bytes(b"2\n0 1 x 0")
-    cases = failed_load_cases(tmp_path) + [(str(invalid), ValueError, None)]
-    for name, error, message in cases:
-        with pytest.raises(error) as info:
+    for name, error, message in failed_load_cases(tmp_path):
+        with raises_exactly(error, message):
             graph.load_from_file(name)
-        assert message is None or str(info.value) == message
         assert observe(graph, tmp_path) == before
 
 

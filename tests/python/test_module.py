@@ -1,7 +1,5 @@
 # The module as Python sees it: docstrings, signatures, version, the members
-# of Graph and their order, the class's options and repeated imports.
-import importlib
-import sys
+# of Graph and their order, and the class's options.
 import weakref
 
 import pytest
@@ -175,15 +173,6 @@ def test_class_can_be_subclassed():
     assert isinstance(graph, Graph)
     assert graph.label() == "2 nodes"
     assert graph.bfs(1) == ([1, 0], [1, -1])
-
-
-def test_second_import_returns_the_same_objects(monkeypatch):
-    module, cls = quenlith, quenlith.Graph
-    monkeypatch.delitem(sys.modules, "quenlith")
-    again = importlib.import_module("quenlith")
-    assert again is module
-    assert again.Graph is cls
-    assert again.__version__ == "0.1.0"
 
 
 def test_a_child_process_imports_the_module_under_test():

@@ -17,9 +17,6 @@ from model import model, renumbered, saved_text, search, successor_index
 import quenlith
 from support import observe, parse_dumps, text_file_bytes
 
-settings.register_profile("quenlith", max_examples=100, deadline=None)
-settings.load_profile("quenlith")
-
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 
 

@@ -1,58 +1,51 @@
-# Breadth-first search from Python: distances and parents as a tuple of two
-# lists in the graph's final numbering, and the range error for bad starts.
+# Breadth-first search from Python: what the binding adds to the engine's
+# search (whose cases the engine suite holds): the start taken by position or
+# keyword, the result as a tuple of two new lists of ints, and the range error
+# translated to IndexError.
 import pytest
 from model import renumbered, search, successor_index
 
 from quenlith import Graph
-from support import UNREACHED, raises_exactly
+from support import UNREACHED
 
-DIAMOND = [[0, 1, 1, 0], [0, 0, 0, 1], [0, 0, 0, 1], [0, 0, 0, 0]]
+RANGE_ERROR = (IndexError, "Erreur dans bfs(): start doit être entre 0 et num_nodes - 1")
 
-SEARCHES = {
-    "single node": ([[0]], 0, ([0], [-1])),
-    "two-cycle from 0": ([[0, 1], [1, 0]], 0, ([0, 1], [-1, 0])),
-    "two-cycle from 1": ([[0, 1], [1, 0]], 1, ([1, 0], [1, -1])),
-    "path from 0": ([[0, 1, 0], [1, 0, 1], [0, 1, 0]], 0, ([0, 1, 2], [-1, 0, 1])),
-    "path from 1": ([[0, 1, 0], [1, 0, 1], [0, 1, 0]], 1, ([1, 0, 1], [1, -1, 1])),
-    # Node 3 takes parent 1, which leaves the queue before 2.
-    "diamond from 0": (DIAMOND, 0, ([0, 1, 1, 2], [-1, 0, 0, 1])),
-    "diamond from sink": (DIAMOND, 3, ([UNREACHED] * 3 + [0], [-1] * 4)),
-    "weights ignored": (
-        [[0, 100, 1, 0], [0, 0, 0, 1], [0, 0, 0, 1], [0, 0, 0, 0]],
-        0,
-        ([0, 1, 1, 2], [-1, 0, 0, 1]),
-    ),
-    # Renumbered: node 0 is what was matrix row 2.
-    "reversed chain": ([[0, 0, 0], [5, 0, 0], [0, 7, 0]], 0, ([0, 1, 2], [-1, 0, 1])),
-    "arc 1->0 swapped": ([[0, 0], [7, 0]], 0, ([0, 1], [-1, 0])),
-    "self-loop at start": ([[3, 1], [0, 0]], 0, ([0, 1], [-1, 0])),
-    # Sources 0 and 3 become 0 and 1; old 1 becomes 3, reached from both.
-    "renumbered sources": (
-        [[0, 4, 6, 0], [0] * 4, [0] * 4, [0, 9, 0, 0]],
-        1,
-        ([UNREACHED, 0, UNREACHED, 1], [-1, -1, -1, 1]),
-    ),
+# name -> (matrix or None for Graph(), call, the result or the (exception, message) it raises)
+CALLS = {
+    "by position": ([[0, 1], [1, 0]], lambda graph: graph.bfs(1), ([1, 0], [1, -1])),
+    "by keyword": ([[0, 1], [1, 0]], lambda graph: graph.bfs(start=0), ([0, 1], [-1, 0])),
+    "unreached nodes": ([[0, 0], [0, 0]], lambda graph: graph.bfs(1), ([UNREACHED, 0], [-1, -1])),
+    "default graph": (None, lambda graph: graph.bfs(0), RANGE_ERROR),
+    "minus one": ([[0, 1], [1, 0]], lambda graph: graph.bfs(-1), RANGE_ERROR),
+    "num_nodes": ([[0, 1], [1, 0]], lambda graph: graph.bfs(2), RANGE_ERROR),
+    # The widest starts that convert reach the range check (wider ones are TypeError, in test_conversion.py).
+    "32-bit minimum": ([[0]], lambda graph: graph.bfs(-(2**31)), RANGE_ERROR),
+    "32-bit maximum": ([[0]], lambda graph: graph.bfs(2**31 - 1), RANGE_ERROR),
 }
 
 
-@pytest.mark.parametrize(("matrix", "start", "expected"), SEARCHES.values(), ids=SEARCHES.keys())
-def test_search(matrix, start, expected):
-    assert Graph(matrix).bfs(start) == expected
-
-
-def test_result_is_a_tuple_of_two_new_lists():
-    graph = Graph([[0, 1], [1, 0]])
-    result = graph.bfs(start=0)
-    assert type(result) is tuple and len(result) == 2
-    assert all(type(part) is list for part in result)
+@pytest.mark.parametrize(("matrix", "call", "expected"), CALLS.values(), ids=CALLS.keys())
+def test_search_call(matrix, call, expected):
+    graph = Graph() if matrix is None else Graph(matrix)
+    if isinstance(expected[0], type):
+        error, message = expected
+        with pytest.raises(error) as info:
+            call(graph)
+        assert type(info.value) is error and str(info.value) == message
+        return
+    result = call(graph)
+    assert result == expected
+    assert type(result) is tuple and all(type(part) is list for part in result)
     assert all(type(value) is int for part in result for value in part)
+    # New lists each time: changing one leaves the next search alone.
     result[0].append(99)
-    assert graph.bfs(0) == ([0, 1], [-1, 0])
+    assert call(graph) == expected
 
 
 def test_large_values_and_runs_of_parents_convert_exactly():
-    # Beyond the interpreter's cached ints: distances up to 399 along a cycle,
-    # a run of 200 children of node 350, and 50 nodes left unreached.
+    # Beyond the interpreter's cached ints, where the binding shares one int
+    # object among equal entries: distances up to 399 along a cycle, a run of
+    # 200 children of node 350, and 50 nodes left unreached.
     n = 650
     matrix = [[0] * n for _ in range(n)]
     for i in range(399):
@@ -65,20 +58,3 @@ def test_large_values_and_runs_of_parents_convert_exactly():
     distances, parents = Graph(matrix).bfs(0)
     assert (distances, parents) == search(*renumbered(*successor_index(matrix))[:2], 0)
     assert parents[400:600] == [350] * 200 and distances[600:] == [UNREACHED] * 50
-
-
-OUT_OF_RANGE = {
-    "default graph": (None, 0),
-    "empty matrix": ([], 0),
-    "minus one": ([[0, 1], [1, 0]], -1),
-    "num_nodes": ([[0, 1], [1, 0]], 2),
-    "32-bit minimum": ([[0]], -(2**31)),
-    "32-bit maximum": ([[0]], 2**31 - 1),
-}
-
-
-@pytest.mark.parametrize(("matrix", "start"), OUT_OF_RANGE.values(), ids=OUT_OF_RANGE.keys())
-def test_start_outside_the_graph(matrix, start):
-    graph = Graph() if matrix is None else Graph(matrix)
-    with raises_exactly(IndexError, "Erreur dans bfs(): start doit être entre 0 et num_nodes - 1"):
-        graph.bfs(start)

@@ -73,6 +73,14 @@ std::string TempDirTest::read_file(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+std::set<std::string> TempDirTest::listing() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+        names.insert(entry.path().lexically_relative(directory).string());
+    }
+    return names;
+}
+
 std::string matrix_text(const AdjacencyMatrix& matrix) {
     std::string text = std::to_string(matrix.size()) + "\n";
     for (const IndexList& row : matrix) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <source_location>
 #include <string>
 
@@ -72,6 +73,8 @@ protected:
     std::string write_file(const std::string& name, const std::string& bytes) const;
     // Reads a file in text mode, so that saved text compares alike on every platform.
     static std::string read_file(const std::string& path);
+    // Every path under the test's folder, so that a file left behind shows.
+    std::set<std::string> listing() const;
 
     std::filesystem::path directory;
 };
