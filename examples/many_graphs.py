@@ -6,6 +6,7 @@ ProcessPoolExecutor and on a Dask cluster (here a local one of worker
 processes; a real cluster takes the same code)."""
 
 import concurrent.futures
+import multiprocessing
 import pathlib
 import sys
 import tempfile
@@ -33,7 +34,9 @@ def serially(paths: list[str]) -> list[Summary]:
 
 
 def with_processes(paths: list[str]) -> list[Summary]:
-    with concurrent.futures.ProcessPoolExecutor() as pool:
+    # Fresh workers, as macOS and Windows always start them: forking a process
+    # that runs threads (a Dask client's, say) may deadlock the child.
+    with concurrent.futures.ProcessPoolExecutor(mp_context=multiprocessing.get_context("spawn")) as pool:
         return list(pool.map(summarize, paths))
 
 
