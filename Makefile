@@ -25,7 +25,7 @@ CMAKE_CONFIGURE := $(VENV)/bin/cmake -S . -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspat
 apt_install = if [ "$$(id -u)" = 0 ]; then SUDO=; else SUDO=sudo; fi; \
 	$$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $(1)
 # Installs one of pyproject.toml's dependency lists into .venv, named by its
-# keys: $(call pip_install_list,project optional-dependencies test).
+# keys: $(call pip_install_list,dependency-groups test).
 pip_install_list = $(PIP) install $$($(PY) -c 'import functools, sys, tomllib; \
 	print(*functools.reduce(dict.get, sys.argv[1:], tomllib.load(open("pyproject.toml", "rb"))))' $(1))
 # Runs the Python suite, with environment $(2), against the module built in $(1),
@@ -88,7 +88,7 @@ $(VENV)/.build-deps: $(SETUP) | $(PY)
 # After the build tools, not beside them: two pip runs at once could both
 # unpack a dependency they share into the same folder.
 $(VENV)/.test-deps: $(SETUP) | $(PY) $(VENV)/.build-deps
-	$(call pip_install_list,project optional-dependencies test)
+	$(call pip_install_list,dependency-groups test)
 	touch $@
 
 $(VENV)/.bench-deps: $(SETUP) | $(PY)

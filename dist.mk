@@ -19,15 +19,6 @@
 DIST_BUILD := build/dist
 # The sdist takes what git does not ignore: any tracked file may change it.
 DIST_INPUTS := $(wildcard $(shell git ls-files 2>/dev/null))
-# The platforms and the wheels cibuildwheel is meant to build on each.
-WHEEL_IDENTIFIERS_linux := cp313-manylinux_x86_64 cp313-manylinux_aarch64
-WHEEL_IDENTIFIERS_macos := cp313-macosx_x86_64 cp313-macosx_arm64
-WHEEL_IDENTIFIERS_windows := cp313-win_amd64
-check_wheel_identifiers = printed=$$($(VENV)/bin/cibuildwheel --print-build-identifiers --platform $(1) | xargs); \
-	[ "$$printed" = "$(WHEEL_IDENTIFIERS_$(1))" ] || \
-	{ echo "cibuildwheel would build on $(1): $$printed; meant: $(WHEEL_IDENTIFIERS_$(1))" >&2; exit 1; }; \
-	echo "cibuildwheel on $(1): $$printed"
-
 # The wheel's processor: x86_64, or aarch64 cross-built by zig.
 ARCH ?= x86_64
 # The wheel's compiler. zig's clang, from PyPI, targets glibc 2.17 on any
@@ -88,10 +79,6 @@ dist-check: $(DIST_CHECKED) $(VENV)/.test-deps
 	@.ci/sdist-check "$$($(find_python313))" $(PY) dist/quenlith-*.tar.gz $(DIST_BUILD)/raw-$(WHEEL_COMPILER)-x86_64/quenlith-*.whl
 	@.ci/wheel-check "$$($(find_python313))" $(PY) dist/quenlith-*-manylinux*_x86_64.whl
 	@$(PY) .ci/symbol-check dist/quenlith-*-manylinux*.whl
-	@$(call check_wheel_identifiers,linux)
-	@$(call check_wheel_identifiers,macos)
-	@$(call check_wheel_identifiers,windows)
+	@$(PY) .ci/runner-wheels $(VENV)/bin/cibuildwheel .github/workflows/wheels.yml
 	$(VENV)/bin/check-jsonschema --builtin-schema vendor.github-workflows .github/workflows/*.yml
-	@version=$$($(PY) -c 'import importlib.metadata; print(importlib.metadata.version("cibuildwheel"))'); \
-	grep -q "uses: pypa/cibuildwheel@v$$version$$" .github/workflows/wheels.yml || \
-	{ echo "the workflow must use pypa/cibuildwheel@v$$version, the release checked here" >&2; exit 1; }
+	$(VENV)/bin/zizmor --offline --no-progress .github/workflows/*.yml

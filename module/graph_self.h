@@ -9,8 +9,10 @@
 
 #include <pybind11/pybind11.h>
 
+#include <memory>
 #include <string>
 
+#include "file_name_argument.h"
 #include "graph.h"
 #include "matrix_argument.h"
 
@@ -36,15 +38,27 @@ public:
 
 namespace quenlith_module {
 
-// The matrix constructor, as py::init would write it, with one check more: a
-// cell's __index__ (or a row's __len__) may run __init__ on this same instance
-// while the matrix is converted, and a second record attached over that one
-// would leave pybind11's registry of instances pointing at a lost record.
-inline void init_from_matrix(pybind11::detail::value_and_holder& self, MatrixArgument matrix) {
+// The constructors that take an argument, as py::init would write them, with
+// one check more: a cell's __index__ (or a row's __len__, or a path's
+// __fspath__) may run __init__ on this same instance while the argument is
+// converted, and a second record attached over that one would leave
+// pybind11's registry of instances pointing at a lost record.
+inline void refuse_second_record(const pybind11::detail::value_and_holder& self, const char* argument) {
     if (self.holder_constructed() || self.instance_registered()) {
-        throw pybind11::type_error("Graph.__init__() ran again while its matrix was being converted");
+        throw pybind11::type_error(std::string("Graph.__init__() ran again while its ") + argument +
+                                   " was being converted");
     }
+}
+
+inline void init_from_matrix(pybind11::detail::value_and_holder& self, MatrixArgument matrix) {
+    refuse_second_record(self, "matrix");
     pybind11::detail::initimpl::construct<pybind11::class_<quenlith::Graph>>(self, std::move(matrix).build(), false);
+}
+
+inline void init_from_file(pybind11::detail::value_and_holder& self, FileName filename) {
+    refuse_second_record(self, "file name");
+    pybind11::detail::initimpl::construct<pybind11::class_<quenlith::Graph>>(
+        self, std::make_unique<quenlith::Graph>(filename.value), false);
 }
 
 }  // namespace quenlith_module

@@ -1,8 +1,9 @@
 // The Python module quenlith: declarations only. Conversions and exception
 // translation are pybind11's standard ones (the matrix argument adds a fast
-// path with the same behaviour, in matrix_argument.h; graph_self.h guards the
-// instance's own state; a save checks for Ctrl-C; search_lists.h builds the
-// search's lists with shared ints); the engine does the work.
+// path with the same behaviour, in matrix_argument.h; file names may be path
+// objects, in file_name_argument.h; graph_self.h guards the instance's own
+// state; a save checks for Ctrl-C; search_lists.h builds the search's lists
+// with shared ints); the engine does the work.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -57,7 +58,8 @@ PYBIND11_MODULE(quenlith, m) {
             >>> matrix = [[0, 1, 0], [1, 0, 1], [0, 1, 0]]
             >>> graph = Graph(matrix)
     )")
-        .def(py::init<const std::string&>(), py::arg("filename"), R"(
+        .def("__init__", &quenlith_module::init_from_file, py::detail::is_new_style_constructor(), py::arg("filename"),
+             R"(
         Crée un graphe à partir d'un fichier.
         
         Args:
@@ -82,7 +84,10 @@ PYBIND11_MODULE(quenlith, m) {
         Returns:
             bool: True si le graphe est dirigé, False sinon
     )")
-        .def("load_from_file", &Graph::load_from_file, py::arg("filename"), R"(
+        .def(
+            "load_from_file",
+            [](Graph& self, const quenlith_module::FileName& filename) { self.load_from_file(filename.value); },
+            py::arg("filename"), R"(
         Charge un graphe depuis un fichier.
         
         Args:
@@ -95,7 +100,10 @@ PYBIND11_MODULE(quenlith, m) {
         Example:
             >>> graph.load_from_file("graphe.txt")
     )")
-        .def("save_to_file", &quenlith_module::save_to_file, py::arg("filename"), R"(
+        .def(
+            "save_to_file",
+            [](const Graph& self, const quenlith_module::FileName& filename) { quenlith_module::save_to_file(self, filename.value); },
+            py::arg("filename"), R"(
         Sauvegarde le graphe dans un fichier.
         
         Args:

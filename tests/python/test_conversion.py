@@ -98,7 +98,6 @@ REFUSED_MATRICES = {
     "int rows": [0, 1],
     "list iterator rows": [iter([0, 1]), iter([1, 0])],
     "dict": {0: [0, 1], 1: [1, 0]},
-    "path": pathlib.Path("g.txt"),
     "int": 3,
     "None": None,
     "float": 2.0,
@@ -168,7 +167,7 @@ def test_start_refused_before_the_range_check(start):
 
 
 REFUSED_FILENAMES = {
-    "path object": pathlib.Path("g.txt"),
+    "path object to a lone surrogate": pathlib.PurePosixPath("g\udc80.txt"),
     "int": 5,
     "None": None,
     "lone surrogate": "g\udc80.txt",

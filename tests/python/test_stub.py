@@ -9,9 +9,9 @@ import quenlith
 
 STUB = pathlib.Path(__file__).parents[2] / "quenlith.pyi"
 
-# The module renders filename as str but also takes bytes and bytearray; the
-# stub says so, and only that one widening is allowed.
-WIDENINGS = {"filename: str | bytes | bytearray": "filename: str"}
+# The module renders filename as str but also takes bytes, bytearray and path
+# objects; the stub says so, and only that one widening is allowed.
+WIDENINGS = {"filename: _FileName": "filename: str"}
 
 # The matrix constructor renders one signature but also reads integer buffers,
 # sparse matrices and DLPack tensors; the stub adds those overloads, and only those.
