@@ -1,7 +1,7 @@
 // The matrix text writer: the format in the current node numbering. Each row
 // is expanded into a dense buffer once, so a save costs O(n^2 + m) no matter
 // how the renumbering ordered the arcs inside a row. How the file is replaced
-// (whole, or in place where it must be) is file_replacement.h's.
+// (whole, or in place where it must be) is file_replacement.cpp's.
 #include "matrix_file_writer.h"
 
 #include "file_name.h"
