@@ -108,6 +108,20 @@ int allocate(int descriptor, int mode, std::uintmax_t size) {
     }
     return 0;
 }
+
+// Whether `more` bytes fit in the free room of the file system holding the
+// descriptor's file (true when it cannot tell). Asked before fallocate,
+// which on ext4 and others fills the disk before it fails, so that a save
+// far too large for it never takes the room other processes are writing into.
+bool free_room_holds(int descriptor, std::uintmax_t more) {
+    struct statfs system{};
+    // Some file systems (FUSE, network ones) report no blocks at all.
+    if (::fstatfs(descriptor, &system) != 0 || system.f_blocks == 0 || system.f_bsize <= 0) return true;
+    // Root may also use the blocks kept back for it.
+    const auto blocks = static_cast<std::uintmax_t>(::geteuid() == 0 ? system.f_bfree : system.f_bavail);
+    const auto block = static_cast<std::uintmax_t>(system.f_bsize);
+    return more / block + (more % block != 0 ? 1 : 0) <= blocks;
+}
 #endif
 
 // Whether `size` more bytes fit in what the file system holding `folder` has
@@ -169,6 +183,7 @@ public:
     // is compared instead.
     bool reserve(std::uintmax_t size) const {
 #ifdef __linux__
+        if (!free_room_holds(::fileno(file), size)) return false;
         const int error = size == 0 ? 0 : allocate(::fileno(file), 0, size);
         if (error != EOPNOTSUPP && error != ENOSYS) return error == 0;
 #endif
@@ -231,6 +246,10 @@ FileWriteOutcome write_in_place(const fs::path& path, std::uintmax_t /*size*/, c
 // system that cannot reserve is written unreserved.
 bool reserve(int descriptor, std::uintmax_t size) {
 #ifdef __linux__
+    // The file's own blocks are overwritten, so only the rest must be free.
+    struct stat held{};
+    const auto allocated = ::fstat(descriptor, &held) == 0 ? static_cast<std::uintmax_t>(held.st_blocks) * 512 : 0;
+    if (size > allocated && !free_room_holds(descriptor, size - allocated)) return false;
     const int error = size == 0 ? 0 : allocate(descriptor, FALLOC_FL_KEEP_SIZE, size);
     return error == 0 || error == EOPNOTSUPP || error == ENOSYS;
 #else
