@@ -44,11 +44,11 @@ struct GroupCount {
 };
 
 // Counts the non-zero cells of the row's whole groups and marks the groups
-// that hold any; 32-bit cells go to the chosen kernel.
+// that hold any; native 32-bit cells go to the chosen kernel.
 template <typename C>
 GroupCount count_groups(const char* first, std::size_t groups, std::uint64_t* marks) {
     using Value = typename C::Value;
-    if constexpr (sizeof(Value) == 4) {
+    if constexpr (sizeof(Value) == 4 && C::kNative) {
         const quenlith::kernels::WordGroupCount count = quenlith::kernels::count_word_groups(first, groups, marks);
         // An unsigned cell fits when no cell has its top bit set.
         return {count.nonzero, std::is_signed_v<Value> || !count.top_bit};
@@ -69,7 +69,7 @@ GroupCount count_groups(const char* first, std::size_t groups, std::uint64_t* ma
     }
 }
 
-// Bit k set when cell k of the group at `at` is non-zero.
+// Bit k set when cell k of the group at `at` is non-zero (in either byte order).
 template <typename C>
 std::uint64_t nonzero_cells(const char* at) {
     constexpr Py_ssize_t kSize = sizeof(typename C::Value), kCells = kGroupBytes / kSize;

@@ -101,3 +101,11 @@ def run_python(script, *args, interpreter=sys.executable):
         check=False,
         timeout=60,
     )
+
+
+def weights_refusal(dtype_name):
+    """The TypeError message for a floating-point or complex matrix of that numpy dtype name."""
+    return (
+        f"{dtype_name} weights are not accepted: weights are 32-bit integers; "
+        "convert with m.astype(numpy.int32), or (m != 0).astype(numpy.int32) for a pattern"
+    )
