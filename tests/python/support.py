@@ -33,6 +33,13 @@ class Index:
         return self.value
 
 
+class RaisingIndex:
+    """An object whose __index__ raises an exception of its own."""
+
+    def __index__(self):
+        raise OSError("no index here")
+
+
 def parse_dumps(text):
     """The arrays of each graph dumped in `text`, checking the header lines."""
     lines = text.split("\n")

@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 
 from quenlith import Graph
-from support import observe, raises_exactly, weights_refusal
+from support import RaisingIndex, observe, raises_exactly, weights_refusal
 
 DTYPES = [np.int8, np.int16, np.int32, np.int64, np.uint8, np.uint16, np.uint32, np.uint64, np.bool_]
 
@@ -162,13 +162,6 @@ class Device:
         return lambda: self.device
 
 
-class Raising:
-    """An object whose __index__ raises the caller's own exception."""
-
-    def __index__(self):
-        raise OSError("no index here")
-
-
 NOT_A_PAIR = "__dlpack_device__() did not return a (device type, device id) pair"
 
 # Devices that do not convert: the documented TypeError, or the object's own
@@ -188,7 +181,7 @@ DEVICES = {
     "empty tuple": (Device(()), TypeError, NOT_A_PAIR),
     "three items": (Device((1, 0, 0)), TypeError, NOT_A_PAIR),
     "not a sequence": (Device(1), TypeError, "'int' object is not iterable"),
-    "__index__ that raises": (Device((Raising(), 0)), OSError, "no index here"),
+    "__index__ that raises": (Device((RaisingIndex(), 0)), OSError, "no index here"),
     "property that raises": (Device(raising=True), OSError, "no device here"),
 }
 

@@ -6,7 +6,7 @@ import pytest
 import scipy.sparse as sp
 
 from quenlith import Graph
-from support import observe, raises_exactly, weights_refusal
+from support import RaisingIndex, observe, raises_exactly, weights_refusal
 
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 FORMATS = ["csr", "csc", "coo", "bsr", "lil", "dok", "dia"]
@@ -242,13 +242,6 @@ def test_big_endian_values_out_of_range_are_refused_as_dense():
         Graph(FakeCsr(2, [0, 1, 1], [1], [2**40], ">i8"))
 
 
-class Raising:
-    """An object whose __index__ raises the caller's own exception."""
-
-    def __index__(self):
-        raise OSError("no index here")
-
-
 class Hostile(FakeCsr):
     """A look-alike whose shape, or whose attributes, are what the case says."""
 
@@ -266,11 +259,7 @@ class Hostile(FakeCsr):
         return object.__getattribute__(self, name)
 
     def copy(self):
-        return (
-            Hostile(without=("copy",), unsorted=True)
-            if "sum_duplicates" in self.without
-            else FakeCsr(2, [0, 2, 2], [0, 1], [1, 1])
-        )
+        return FakeCsr(2, [0, 2, 2], [1, 0], [1, 1])  # with no sum_duplicates()
 
 
 def no_sort_methods(name):
@@ -284,16 +273,12 @@ HOSTILE = {
     "shape of floats": (Hostile(shape=(2.0, 2.0)), TypeError, "'float' object cannot be interpreted as an integer"),
     "shape of strings": (Hostile(shape=("2", "2")), TypeError, "'str' object cannot be interpreted as an integer"),
     "shape not a sequence": (Hostile(shape=2), TypeError, "'int' object is not iterable"),
-    "shape whose __index__ raises": (Hostile(shape=(Raising(), 2)), OSError, "no index here"),
+    "shape whose __index__ raises": (Hostile(shape=(RaisingIndex(), 2)), OSError, "no index here"),
     "shape that raises": (Hostile(raising=("shape",)), OSError, "shape cannot be read"),
     "format that raises": (Hostile(raising=("format",)), OSError, "format cannot be read"),
     "tocsr that raises": (Hostile(raising=("tocsr",)), OSError, "tocsr cannot be read"),
     "unsorted, without copy": (Hostile(unsorted=True, without=("copy",)), TypeError, no_sort_methods("copy")),
-    "unsorted, a copy without sum_duplicates": (
-        Hostile(unsorted=True, without=("sum_duplicates",)),
-        TypeError,
-        no_sort_methods("sum_duplicates"),
-    ),
+    "unsorted, a copy without sum_duplicates": (Hostile(unsorted=True), TypeError, no_sort_methods("sum_duplicates")),
     "float16 values": (FakeCsr(2, [0, 1, 1], [1], [0.5], np.float16), TypeError, weights_refusal("float16")),
 }
 
