@@ -80,10 +80,17 @@ std::uint64_t nonzero_cells(const char* at) {
 }
 
 // Adds the row's non-zero cells to `arcs` and marks its non-zero groups;
-// false when a cell is outside the 32-bit range.
+// false when a cell is outside the 32-bit range. A row of one cell repeated
+// (a broadcast column, stride 0) is counted from that cell, so that a
+// broadcast matrix of too many arcs is refused in time linear in its rows.
 inline bool count_arcs(const CellRow& row, std::uint64_t* marks, std::size_t& arcs) {
     return std::visit(
         [&]<typename C>(C) {
+            if (row.step == 0 && row.length > 0) {
+                const auto value = C::load(row.first);
+                arcs += value != 0 ? static_cast<std::size_t>(row.length) : 0;
+                return C::fits(value);
+            }
             constexpr Py_ssize_t kCells = kGroupBytes / sizeof(typename C::Value);
             const std::size_t groups = row_groups(row);
             GroupCount count = count_groups<C>(row.first, groups, marks);

@@ -9,6 +9,7 @@
 
 #include <Python.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -114,9 +115,16 @@ inline std::optional<quenlith::SuccessorBuilder> read_exact_int_matrix(PyObject*
         }
         return successors;
     }
+    // A row that is the previous row's list again ([row] * n) is counted once.
+    std::size_t row_arcs = arcs;
     for (Py_ssize_t i = 1; i < n; ++i) {
-        arcs += static_cast<std::size_t>(
-            count_not_zero(row_cells(i), n, zero, groups.row(static_cast<std::size_t>(i) * row_words)));
+        std::uint64_t* marks = groups.row(static_cast<std::size_t>(i) * row_words);
+        if (PyList_GET_ITEM(src, i) == PyList_GET_ITEM(src, i - 1)) {
+            std::copy(marks - row_words, marks, marks);
+        } else {
+            row_arcs = static_cast<std::size_t>(count_not_zero(row_cells(i), n, zero, marks));
+        }
+        arcs += row_arcs;
     }
     if (arcs > static_cast<std::size_t>(quenlith::kMaxCount)) throw quenlith::too_many_arcs();
     successors.expect_arcs(arcs);

@@ -92,6 +92,13 @@ def test_matrix_accepted(make, expected, tmp_path):
     assert saved_bytes(Graph(make()), tmp_path) == expected
 
 
+def test_a_row_list_repeated_reads_as_its_copies(tmp_path):
+    # Two groups of eight cells a row; the repeated rows' counts and marks are the first one's.
+    row = [0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0]
+    shared = [[1] * 16] + [row] * 14 + [[0] * 15 + [2]]
+    assert saved_bytes(Graph(shared), tmp_path) == saved_bytes(Graph([list(r) for r in shared]), tmp_path)
+
+
 REFUSED_MATRICES = {
     "float entry": [[0, 1.0], [1, 0]],
     "whole float subclass entry": [[0, WholeFloat(1)], [1, 0]],
