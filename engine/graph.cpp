@@ -11,7 +11,8 @@
 #include "topological_renumber.h"
 
 #include <algorithm>
-#include <stdexcept>
+
+#include "matrix_refusals.h"
 
 namespace quenlith {
 
@@ -22,13 +23,14 @@ namespace {
 SuccessorBuilder successors_of(const AdjacencyMatrix& matrix) {
     const std::size_t rows = matrix.size();
     if (rows > static_cast<std::size_t>(kMaxCount)) {
-        throw std::length_error("Adjacency matrix has more than " + max_count_text() + " rows");
+        throw too_many_rows();
     }
     std::size_t arcs = 0;
     for (const IndexList& row : matrix) {
-        if (row.size() != rows) throw std::invalid_argument("Adjacency matrix must be square");
+        if (row.size() != rows) throw not_square();
         arcs += rows - static_cast<std::size_t>(std::count(row.begin(), row.end(), 0));
     }
+    if (arcs > static_cast<std::size_t>(kMaxCount)) throw too_many_arcs();
     const auto n = static_cast<std::int32_t>(rows);
     SuccessorBuilder successors(n);
     successors.expect_arcs(arcs);

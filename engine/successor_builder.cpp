@@ -3,6 +3,8 @@
 // last row is done.
 #include "successor_builder.h"
 
+#include "matrix_refusals.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -39,8 +41,7 @@ void SuccessorBuilder::expect_arcs(std::size_t arcs) {
 void SuccessorBuilder::grow(std::int32_t column) {
     const std::size_t stored = arcs_before_block + block_arcs;
     if (stored == static_cast<std::size_t>(kMaxCount)) {
-        throw std::length_error("Graph has more than " + max_count_text() +
-                                " arcs: arc counts are 32-bit signed integers");
+        throw too_many_arcs();
     }
     // The cells from this one on bound the arcs still to come.
     const std::int64_t n = num_nodes;

@@ -44,11 +44,11 @@ struct GroupCount {
 };
 
 // Counts the non-zero cells of the row's whole groups and marks the groups
-// that hold any; 32-bit cells go to the chosen kernel.
+// that hold any; native 32-bit cells go to the chosen kernel.
 template <typename C>
 GroupCount count_groups(const char* first, std::size_t groups, std::uint64_t* marks) {
     using Value = typename C::Value;
-    if constexpr (sizeof(Value) == 4) {
+    if constexpr (sizeof(Value) == 4 && C::kNative) {
         const quenlith::kernels::WordGroupCount count = quenlith::kernels::count_word_groups(first, groups, marks);
         // An unsigned cell fits when no cell has its top bit set.
         return {count.nonzero, std::is_signed_v<Value> || !count.top_bit};
@@ -69,7 +69,7 @@ GroupCount count_groups(const char* first, std::size_t groups, std::uint64_t* ma
     }
 }
 
-// Bit k set when cell k of the group at `at` is non-zero.
+// Bit k set when cell k of the group at `at` is non-zero (in either byte order).
 template <typename C>
 std::uint64_t nonzero_cells(const char* at) {
     constexpr Py_ssize_t kSize = sizeof(typename C::Value), kCells = kGroupBytes / kSize;
@@ -80,10 +80,17 @@ std::uint64_t nonzero_cells(const char* at) {
 }
 
 // Adds the row's non-zero cells to `arcs` and marks its non-zero groups;
-// false when a cell is outside the 32-bit range.
+// false when a cell is outside the 32-bit range. A row of one cell repeated
+// (a broadcast column, stride 0) is counted from that cell, so that a
+// broadcast matrix of too many arcs is refused in time linear in its rows.
 inline bool count_arcs(const CellRow& row, std::uint64_t* marks, std::size_t& arcs) {
     return std::visit(
         [&]<typename C>(C) {
+            if (row.step == 0 && row.length > 0) {
+                const auto value = C::load(row.first);
+                arcs += value != 0 ? static_cast<std::size_t>(row.length) : 0;
+                return C::fits(value);
+            }
             constexpr Py_ssize_t kCells = kGroupBytes / sizeof(typename C::Value);
             const std::size_t groups = row_groups(row);
             GroupCount count = count_groups<C>(row.first, groups, marks);

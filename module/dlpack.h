@@ -20,7 +20,7 @@ struct Device {
 };
 
 // DLDataTypeCode values.
-inline constexpr std::uint8_t kInt = 0, kUInt = 1, kBool = 6;
+inline constexpr std::uint8_t kInt = 0, kUInt = 1, kFloat = 2, kBfloat = 4, kComplex = 5, kBool = 6;
 
 struct DataType {
     std::uint8_t code;

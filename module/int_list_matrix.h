@@ -9,10 +9,12 @@
 
 #include <Python.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
 #include "graph.h"
+#include "matrix_refusals.h"
 #include "nonzero_groups.h"
 #include "small_ints.h"
 
@@ -101,18 +103,30 @@ inline std::optional<quenlith::SuccessorBuilder> read_exact_int_matrix(PyObject*
     NonZeroGroups groups(row_words * static_cast<std::size_t>(n));
     const SmallInts& small = SmallInts::cached();
     quenlith::SuccessorBuilder successors(static_cast<std::int32_t>(n));
-    // The first row stands for the matrix: counting pays from about a quarter full.
+    // The first row stands for the matrix: counting pays from about a quarter
+    // full. Past 46340 rows the cells may hold too many arcs, which must be
+    // refused before the builder takes memory for them.
     std::size_t arcs = n > 0 ? static_cast<std::size_t>(count_not_zero(row_cells(0), n, zero, groups.row(0))) : 0;
-    if (!quenlith::SuccessorBuilder::counting_first_pays(arcs, static_cast<std::size_t>(n), 4)) {
+    const bool may_hold_too_many =
+        static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n) > static_cast<std::uint64_t>(quenlith::kMaxCount);
+    if (!may_hold_too_many && !quenlith::SuccessorBuilder::counting_first_pays(arcs, static_cast<std::size_t>(n), 4)) {
         for (Py_ssize_t i = 0; i < n; ++i) {
             if (!add_int_row_in_one_pass(successors, row_cells(i), n, zero, small)) return std::nullopt;
         }
         return successors;
     }
+    // A row that is the previous row's list again ([row] * n) is counted once.
+    std::size_t row_arcs = arcs;
     for (Py_ssize_t i = 1; i < n; ++i) {
-        arcs += static_cast<std::size_t>(
-            count_not_zero(row_cells(i), n, zero, groups.row(static_cast<std::size_t>(i) * row_words)));
+        std::uint64_t* marks = groups.row(static_cast<std::size_t>(i) * row_words);
+        if (PyList_GET_ITEM(src, i) == PyList_GET_ITEM(src, i - 1)) {
+            std::copy(marks - row_words, marks, marks);
+        } else {
+            row_arcs = static_cast<std::size_t>(count_not_zero(row_cells(i), n, zero, marks));
+        }
+        arcs += row_arcs;
     }
+    if (arcs > static_cast<std::size_t>(quenlith::kMaxCount)) throw quenlith::too_many_arcs();
     successors.expect_arcs(arcs);
     for (Py_ssize_t i = 0; i < n; ++i) {
         if (!add_int_row(successors, row_cells(i), n, groups.row(static_cast<std::size_t>(i) * row_words), small))

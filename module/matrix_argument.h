@@ -1,10 +1,8 @@
-// The `matrix` argument of Graph(matrix). Some inputs are read straight
-// into a successor index, skipping pybind11's n x n intermediate copy: an
-// exact list of exact lists of exact ints (int_list_matrix.h), and integer
-// buffers, sparse matrices and DLPack tensors (in_place_matrix.h).
-// Every other input, and any cell these paths do not take, goes through
-// pybind11's standard conversion unchanged, so overload selection, the accepted
-// values, the refusals and the rendered signature stay the same.
+// The `matrix` argument of Graph(matrix). The direct readers
+// (direct_readers.h) build the successor index straight from the input,
+// skipping pybind11's n x n intermediate copy; every other input goes through
+// pybind11's standard conversion unchanged, so overload selection, the
+// accepted values, the refusals and the rendered signature stay the same.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -13,9 +11,9 @@
 #include <memory>
 #include <optional>
 
+#include "direct_read.h"
+#include "direct_readers.h"
 #include "graph.h"
-#include "in_place_matrix.h"
-#include "int_list_matrix.h"
 
 namespace quenlith_module {
 
@@ -29,6 +27,23 @@ struct MatrixArgument {
     }
 };
 
+// pybind11 tries Graph.__init__'s overloads twice, first without conversion
+// and then with it. The direct readers run in the first pass only, and their
+// outcome for an input they did not read is kept for the second: no input is
+// read twice (tocsr(), __dlpack__(), a property's code), and a property that
+// calls Graph(self) again costs one call a level, not two. The input is
+// compared by address: the call holds it alive between the passes, and each
+// first pass writes this before its second pass reads it.
+struct FirstPass {
+    PyObject* input = nullptr;
+    DirectRead outcome = DirectRead::kNotTaken;
+};
+
+inline FirstPass& first_pass() {
+    thread_local FirstPass kept;
+    return kept;
+}
+
 }  // namespace quenlith_module
 
 namespace pybind11::detail {
@@ -39,19 +54,16 @@ struct type_caster<quenlith_module::MatrixArgument> {
     PYBIND11_TYPE_CASTER(quenlith_module::MatrixArgument, StandardCaster::name);
 
     bool load(handle src, bool convert) {
-        if (auto successors = quenlith_module::read_exact_int_matrix(src.ptr())) {
-            value.successors.emplace(std::move(*successors));
-            return true;
+        using quenlith_module::DirectRead;
+        quenlith_module::FirstPass& kept = quenlith_module::first_pass();
+        DirectRead outcome = DirectRead::kNotTaken;
+        if (convert && kept.input == src.ptr()) {
+            outcome = kept.outcome;
+        } else {
+            outcome = quenlith_module::read_matrix_directly(src.ptr(), value.successors);
         }
-        switch (quenlith_module::read_matrix_in_place(src.ptr(), value.successors)) {
-            case quenlith_module::BufferMatrix::kRead: return true;
-            case quenlith_module::BufferMatrix::kOutOfRange: return false;
-            case quenlith_module::BufferMatrix::kNotSquare:
-                // One empty row: the engine refuses it with its own not-square message.
-                value.matrix.assign(1, {});
-                return true;
-            case quenlith_module::BufferMatrix::kNotTaken: break;
-        }
+        kept = convert ? quenlith_module::FirstPass{} : quenlith_module::FirstPass{src.ptr(), outcome};
+        if (outcome != DirectRead::kNotTaken) return outcome == DirectRead::kRead;
         StandardCaster standard;
         if (!standard.load(src, convert)) return false;
         value.matrix = cast_op<quenlith::AdjacencyMatrix&&>(std::move(standard));

@@ -9,11 +9,15 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "buffer_cells.h"
 #include "buffer_row_scan.h"
+#include "direct_read.h"
+#include "float_weights.h"
 #include "graph.h"
+#include "matrix_refusals.h"
 
 namespace quenlith_module {
 
@@ -36,6 +40,8 @@ public:
         }
         return &views[held++];
     }
+    // The k-th export acquired.
+    const Py_buffer& view(std::size_t k) const { return views[k]; }
 
 private:
     std::unique_ptr<Py_buffer[]> views;
@@ -65,58 +71,69 @@ inline bool exports_row(PyObject* object) {
     return exports_matrix(object) || PyByteArray_CheckExact(object) || is_c_type_named(object, "array.array");
 }
 
-enum class BufferMatrix {
-    kNotTaken,    // not an integer buffer matrix: the standard conversion decides
-    kOutOfRange,  // a cell outside the 32-bit range: refused, as the standard conversion would
-    kNotSquare,   // rows of another length than their number
-    kRead,        // `successors` holds the graph's successor index (from the row listers: every row is listed)
-};
-
-// The rows of a two-dimensional integer export. The shape alone refuses a
-// matrix that is not square, whatever its cells, before any is converted or
-// any row listed: they may be far too many to scan (zero strides) or to list
-// (rows of no cells).
-inline BufferMatrix matrix_rows(PyObject* src, BufferExports& exports, std::vector<CellRow>& rows) {
+// The rows of a two-dimensional export. The shape alone refuses a matrix
+// that is not square or too large, whatever its cells, before any is converted
+// or any row listed: they may be far too many to scan (zero strides) or to
+// list (rows of no cells).
+inline DirectRead matrix_rows(PyObject* src, BufferExports& exports, std::vector<CellRow>& rows) {
     const Py_buffer* view = exports.acquire(src);
-    if (view == nullptr || view->ndim != 2) return BufferMatrix::kNotTaken;
-    if (view->shape[0] != 0 && view->shape[1] != view->shape[0]) return BufferMatrix::kNotSquare;
-    const std::optional<CellType> type = integer_cell_type(*view);
-    if (!type || view->shape[0] > quenlith::kMaxCount) return BufferMatrix::kNotTaken;
+    if (view == nullptr || view->ndim != 2) return DirectRead::kNotTaken;
+    if (view->shape[0] != 0 && view->shape[1] != view->shape[0]) throw quenlith::not_square();
+    if (view->shape[0] > quenlith::kMaxCount) throw quenlith::too_many_rows();
+    // No rows is the empty graph, whatever the cells' type: no weight is lost.
+    if (view->shape[0] == 0) return DirectRead::kRead;
+    const BufferFormat format = buffer_format(*view);
+    if (!format.non_integer.empty()) refuse_weights_of(format.non_integer);
+    if (!format.cell) return DirectRead::kNotTaken;
     rows.reserve(static_cast<std::size_t>(view->shape[0]));
     for (Py_ssize_t i = 0; i < view->shape[0]; ++i) {
         rows.push_back(CellRow{static_cast<const char*>(view->buf) + i * view->strides[0], view->strides[1],
-                               view->shape[1], *type});
+                               view->shape[1], *format.cell});
     }
-    return BufferMatrix::kRead;
+    return DirectRead::kRead;
 }
 
 // A list or tuple whose items are all one-dimensional exports; their lengths
-// are checked before any cell is read.
-inline BufferMatrix sequence_rows(PyObject* src, BufferExports& exports, std::vector<CellRow>& rows) {
+// are checked before any cell is read. A floating-point row is refused even
+// among rows of other kinds, which the standard conversion would truncate.
+inline DirectRead sequence_rows(PyObject* src, BufferExports& exports, std::vector<CellRow>& rows) {
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(src);
-    if (n == 0 || n > quenlith::kMaxCount) return BufferMatrix::kNotTaken;
-    rows.reserve(static_cast<std::size_t>(n));
+    if (n == 0 || n > quenlith::kMaxCount) return DirectRead::kNotTaken;
+    bool all_rows = true;
+    std::string non_integer;
     for (Py_ssize_t i = 0; i < n; ++i) {
         // Held while it exports; once exported, the export holds it.
         PyObject* item = Py_NewRef(PySequence_Fast_GET_ITEM(src, i));
         const Py_buffer* view = exports_row(item) ? exports.acquire(item) : nullptr;
         Py_DECREF(item);
-        if (view == nullptr || view->ndim != 1) return BufferMatrix::kNotTaken;
-        const std::optional<CellType> type = integer_cell_type(*view);
-        if (!type) return BufferMatrix::kNotTaken;
-        rows.push_back(CellRow{static_cast<const char*>(view->buf), view->strides[0], view->shape[0], *type});
+        if (view == nullptr || view->ndim != 1) {
+            all_rows = false;
+            continue;
+        }
+        const BufferFormat format = buffer_format(*view);
+        if (non_integer.empty()) non_integer = format.non_integer;
+        if (format.cell) {
+            rows.push_back(
+                CellRow{static_cast<const char*>(view->buf), view->strides[0], view->shape[0], *format.cell});
+        } else if (format.non_integer.empty()) {
+            all_rows = false;
+        }
     }
-    for (const CellRow& row : rows) {
-        if (row.length != n) return BufferMatrix::kNotSquare;
+    if (all_rows) {
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            if (exports.view(static_cast<std::size_t>(i)).shape[0] != n) throw quenlith::not_square();
+        }
     }
-    return BufferMatrix::kRead;
+    if (!non_integer.empty()) refuse_weights_of(non_integer);
+    return all_rows ? DirectRead::kRead : DirectRead::kNotTaken;
 }
 
 // Reads rows of cells in place once their shape is known to be square: a
-// first pass counts the arcs (and checks every value), so the builder is
-// sized exactly before the second pass stores them.
-inline BufferMatrix read_cell_rows(const std::vector<CellRow>& rows,
-                                   std::optional<quenlith::SuccessorBuilder>& successors) {
+// first pass counts the arcs (and checks every value), so that too many arcs
+// are refused before any arc array is sized, and the builder is sized exactly
+// before the second pass stores them.
+inline DirectRead read_cell_rows(const std::vector<CellRow>& rows,
+                                 std::optional<quenlith::SuccessorBuilder>& successors) {
     std::vector<std::size_t> first_words;  // where each row's group bits start
     first_words.reserve(rows.size());
     std::size_t words = 0;
@@ -127,21 +144,22 @@ inline BufferMatrix read_cell_rows(const std::vector<CellRow>& rows,
     NonZeroGroups groups(words);
     std::size_t arcs = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!count_arcs(rows[i], groups.row(first_words[i]), arcs)) return BufferMatrix::kOutOfRange;
+        if (!count_arcs(rows[i], groups.row(first_words[i]), arcs)) return DirectRead::kRefused;
     }
+    if (arcs > static_cast<std::size_t>(quenlith::kMaxCount)) throw quenlith::too_many_arcs();
     successors.emplace(static_cast<std::int32_t>(rows.size()));
     successors->expect_arcs(arcs);
     for (std::size_t i = 0; i < rows.size(); ++i) add_row(rows[i], groups.row(first_words[i]), *successors);
-    return BufferMatrix::kRead;
+    return DirectRead::kRead;
 }
 
-inline BufferMatrix read_buffer_matrix(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
+inline DirectRead read_buffer_matrix(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
     const bool sequence = PyList_CheckExact(src) || PyTuple_CheckExact(src);
-    if (!sequence && !exports_matrix(src)) return BufferMatrix::kNotTaken;
+    if (!sequence && !exports_matrix(src)) return DirectRead::kNotTaken;
     BufferExports exports(sequence ? static_cast<std::size_t>(PySequence_Fast_GET_SIZE(src)) : 1);
     std::vector<CellRow> rows;
-    const BufferMatrix listed = sequence ? sequence_rows(src, exports, rows) : matrix_rows(src, exports, rows);
-    if (listed != BufferMatrix::kRead) return listed;
+    const DirectRead listed = sequence ? sequence_rows(src, exports, rows) : matrix_rows(src, exports, rows);
+    if (listed != DirectRead::kRead) return listed;
     return read_cell_rows(rows, successors);
 }
 

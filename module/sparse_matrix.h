@@ -10,8 +10,6 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
-#include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -20,51 +18,20 @@
 #include <variant>
 
 #include "buffer_cells.h"
+#include "direct_read.h"
+#include "float_weights.h"
+#include "foreign_values.h"
 #include "graph.h"
 #include "matrix_buffer.h"
+#include "matrix_refusals.h"
 #include "prefetch.h"
 
 namespace quenlith_module {
 
-// A float cell, taken as Graph(dense array) takes float32 and longdouble cells
-// (numpy scalars that are not Python floats): through int(), truncated toward
-// zero, refused when not finite or when the truncated value leaves the 32-bit
-// range.
-template <typename Stored>
-struct TruncatedCell {
-    using Value = Stored;
-    static Stored load(const char* at) {
-        Stored value;
-        std::memcpy(&value, at, sizeof value);
-        return value;
-    }
-    static bool fits(Stored value) {
-        const auto wide = static_cast<long double>(value);
-        return std::isfinite(wide) && wide > -2147483649.0L && wide < 2147483648.0L;
-    }
-    static std::int32_t weight(Stored value) { return static_cast<std::int32_t>(value); }
-};
-
-using DataType = std::variant<Cell<std::int8_t>, Cell<std::int16_t>, Cell<std::int32_t>, Cell<std::int64_t>,
-                              Cell<std::uint8_t>, Cell<std::uint16_t>, Cell<std::uint32_t>, Cell<std::uint64_t>,
-                              Cell<std::uint8_t, true>, TruncatedCell<float>, TruncatedCell<long double>>;
 using IndexType = std::variant<Cell<std::int32_t>, Cell<std::int64_t>>;
 
-// The data's cell type; nothing for a type whose dense cells are all refused
-// (float64, which is a Python float, complex and the rest).
-inline std::optional<DataType> data_type(const Py_buffer& view) {
-    if (const std::optional<CellType> cell = integer_cell_type(view)) {
-        return std::visit([](auto type) { return DataType(type); }, *cell);
-    }
-    const char* format = view.format != nullptr ? view.format : "B";
-    if (*format == '@' || *format == '=' || (*format == '<' && std::endian::native == std::endian::little)) ++format;
-    if (std::strcmp(format, "f") == 0 && view.itemsize == sizeof(float)) return TruncatedCell<float>{};
-    if (std::strcmp(format, "g") == 0 && view.itemsize == sizeof(long double)) return TruncatedCell<long double>{};
-    return std::nullopt;
-}
-
 inline std::optional<IndexType> index_type(const Py_buffer& view) {
-    const std::optional<CellType> cell = integer_cell_type(view);
+    const std::optional<CellType> cell = buffer_format(view).cell;
     if (cell && std::holds_alternative<Cell<std::int32_t>>(*cell)) return Cell<std::int32_t>{};
     if (cell && std::holds_alternative<Cell<std::int64_t>>(*cell)) return Cell<std::int64_t>{};
     return std::nullopt;
@@ -99,7 +66,7 @@ struct CsrArrays {
     std::int64_t rows;  // and as many columns
     Strided indptr, indices, data;
     IndexType indptr_type, indices_type;
-    DataType data_type;
+    CellType data_type;
 };
 
 enum class CsrPass { kFits, kOutOfRange, kUnsorted };
@@ -109,8 +76,7 @@ enum class CsrPass { kFits, kOutOfRange, kUnsorted };
 // starts, and cell(k, column, value) for each entry, false to stop there.
 template <typename P, typename I, typename D, typename Row, typename Cell>
 CsrPass walk_rows(const CsrArrays& csr, Row row, Cell cell) {
-    std::int64_t end = P::load(csr.indptr.at(0));
-    if (end < 0) refuse_malformed("indptr starts below 0");
+    std::int64_t end = P::load(csr.indptr.at(0));  // not below 0: read_csr checked
     for (std::int64_t i = 0; i < csr.rows; ++i) {
         const std::int64_t begin = end;
         end = P::load(csr.indptr.at(i + 1));
@@ -151,8 +117,9 @@ CsrPass check_rows(const CsrArrays& csr, std::size_t& arcs) {
 // columns come in no order.
 template <typename P, typename I, typename D>
 CsrPass add_rows(const CsrArrays& csr, quenlith::SuccessorBuilder& successors) {
-    const std::int64_t stored_end =
-        std::min<std::int64_t>({P::load(csr.indptr.at(csr.rows)), csr.indices.length, csr.data.length});
+    // Not below 0, so that `last` cannot overflow: a forged end is refused in the walk.
+    const std::int64_t stored_end = std::max<std::int64_t>(
+        std::min<std::int64_t>({P::load(csr.indptr.at(csr.rows)), csr.indices.length, csr.data.length}), 0);
     const std::int64_t last = stored_end - static_cast<std::int64_t>(quenlith::kPrefetchArcs);
     quenlith::SuccessorBuilder::CellRun run = successors.begin_run();
     const std::int32_t* const in_degrees = run.counted_in_degrees();
@@ -191,24 +158,27 @@ inline CsrPass read_csr(pybind11::handle matrix, std::int64_t rows,
     const Py_buffer& data = array_view(matrix, "data", exports);
     const std::optional<IndexType> indptr_type = index_type(indptr);
     const std::optional<IndexType> indices_type = index_type(indices);
-    const std::optional<DataType> cells = data_type(data);
+    const BufferFormat cells = buffer_format(data);
     if (!indptr_type || !indices_type) refuse_malformed("indptr and indices must be int32 or int64");
     if (indptr.shape[0] != rows + 1) refuse_malformed("indptr does not hold one entry per row and one more");
-    // Cells that never convert, as float64 ones: refused even when none is
-    // stored, as a dense matrix of that type is (rows are at least one here).
-    if (!cells) return CsrPass::kOutOfRange;
-    const CsrArrays csr{rows, strided(indptr), strided(indices), strided(data), *indptr_type, *indices_type, *cells};
+    // Refused whatever the values, even when none is stored, as a dense
+    // matrix of that type is (rows are at least one here).
+    if (!cells.non_integer.empty()) refuse_weights_of(cells.non_integer);
+    if (!cells.cell) return CsrPass::kOutOfRange;
+    const CsrArrays csr{rows,         strided(indptr), strided(indices), strided(data),
+                        *indptr_type, *indices_type,   *cells.cell};
     return std::visit(
         [&]<typename P, typename I, typename D>(P, I, D) {
+            const std::int64_t first = P::load(csr.indptr.at(0));
+            if (first < 0) refuse_malformed("indptr starts below 0");
+            const std::int64_t last = std::min<std::int64_t>(P::load(csr.indptr.at(rows)), csr.indices.length);
+            const auto stored = static_cast<std::size_t>(last > first ? last - first : 0);
             std::size_t arcs = 0;
-            const auto stored = static_cast<std::size_t>(std::max<std::int64_t>(
-                std::min<std::int64_t>(P::load(csr.indptr.at(rows)), csr.indices.length) - P::load(csr.indptr.at(0)),
-                0));
             // Refused before anything is built when too many of them are arcs.
             if (stored > static_cast<std::size_t>(quenlith::kMaxCount) &&
                 check_rows<P, I, D>(csr, arcs) == CsrPass::kFits &&
                 arcs > static_cast<std::size_t>(quenlith::kMaxCount)) {
-                throw std::length_error("Graph has more than 2147483647 arcs: arc counts are 32-bit signed integers");
+                throw quenlith::too_many_arcs();
             }
             successors.emplace(static_cast<std::int32_t>(rows));
             successors->expect_arcs(stored);
@@ -222,47 +192,59 @@ inline CsrPass read_csr(pybind11::handle matrix, std::int64_t rows,
         csr.indptr_type, csr.indices_type, csr.data_type);
 }
 
-inline bool is_sparse_matrix(PyObject* src) {
-    if (PyObject_CheckBuffer(src)) return false;
-    const pybind11::handle object(src);
-    return pybind11::hasattr(object, "format") && pybind11::hasattr(object, "shape") &&
-           pybind11::hasattr(object, "tocsr");
+// A copy of the CSR matrix with its columns sorted and repeated ones summed,
+// through the methods scipy's matrices have; a look-alike without them is
+// told what it lacks.
+inline pybind11::object canonical_copy(pybind11::handle csr) {
+    const pybind11::object copy_method = optional_attr(csr, "copy");
+    if (!copy_method)
+        throw pybind11::type_error("Sparse matrix has unsorted or repeated columns and no copy() method to sort them");
+    pybind11::object copy = copy_method();
+    const pybind11::object sum_duplicates = optional_attr(copy, "sum_duplicates");
+    if (!sum_duplicates) {
+        throw pybind11::type_error(
+            "Sparse matrix has unsorted or repeated columns and no sum_duplicates() method to sort them");
+    }
+    // The flags may claim a canonical form that the arrays do not have.
+    copy.attr("has_canonical_format") = false;
+    copy.attr("has_sorted_indices") = false;
+    sum_duplicates();
+    return copy;
 }
 
 // Reads a sparse matrix, as read_buffer_matrix reads a buffer: the same
-// outcomes, in the same order (the shape, then the values).
-inline BufferMatrix read_sparse_matrix(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
-    if (!is_sparse_matrix(src)) return BufferMatrix::kNotTaken;
+// refusals, in the same order (the shape, then the values). A sparse matrix
+// is whatever offers `format`, `shape` and `tocsr` and exports no buffer.
+inline DirectRead read_sparse_matrix(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
     namespace py = pybind11;
+    if (PyObject_CheckBuffer(src)) return DirectRead::kNotTaken;
     const py::handle matrix(src);
-    const py::tuple shape = py::tuple(matrix.attr("shape"));
-    if (shape.size() != 2) return BufferMatrix::kNotTaken;
-    const auto rows = shape[0].cast<std::int64_t>(), columns = shape[1].cast<std::int64_t>();
+    const py::object format = optional_attr(matrix, "format");
+    if (!format) return DirectRead::kNotTaken;
+    const py::object shape_attribute = optional_attr(matrix, "shape");
+    if (!shape_attribute) return DirectRead::kNotTaken;
+    const py::object tocsr = optional_attr(matrix, "tocsr");
+    if (!tocsr) return DirectRead::kNotTaken;
+    const py::tuple shape(shape_attribute);
+    if (shape.size() != 2) return DirectRead::kNotTaken;
+    const std::int64_t rows = saturated_index(shape[0]), columns = saturated_index(shape[1]);
     if (rows < 0 || columns < 0) refuse_malformed("negative shape");
     // Checked before tocsr(), which would allocate an entry per row.
-    if (rows > quenlith::kMaxCount) {
-        throw std::length_error("Adjacency matrix has more than 2147483647 rows");
-    }
+    if (rows > quenlith::kMaxCount) throw quenlith::too_many_rows();
     // A dense matrix with no rows is empty, whatever its columns.
     if (rows == 0) {
         successors.emplace(0);
-        return BufferMatrix::kRead;
+        return DirectRead::kRead;
     }
-    if (rows != columns) return BufferMatrix::kNotSquare;
-    py::object csr = py::str(matrix.attr("format")).cast<std::string>() == "csr"
-                         ? py::reinterpret_borrow<py::object>(matrix)
-                         : matrix.attr("tocsr")();
+    if (rows != columns) throw quenlith::not_square();
+    py::object csr =
+        py::str(format).cast<std::string>() == "csr" ? py::reinterpret_borrow<py::object>(matrix) : tocsr();
     CsrPass pass = read_csr(csr, rows, successors);
     if (pass == CsrPass::kUnsorted) {
-        // The flags may claim a canonical form that the arrays do not have.
-        csr = csr.attr("copy")();
-        csr.attr("has_canonical_format") = false;
-        csr.attr("has_sorted_indices") = false;
-        csr.attr("sum_duplicates")();
-        pass = read_csr(csr, rows, successors);
+        pass = read_csr(canonical_copy(csr), rows, successors);
         if (pass == CsrPass::kUnsorted) refuse_malformed("sum_duplicates() left columns unsorted");
     }
-    return pass == CsrPass::kOutOfRange ? BufferMatrix::kOutOfRange : BufferMatrix::kRead;
+    return pass == CsrPass::kOutOfRange ? DirectRead::kRefused : DirectRead::kRead;
 }
 
 }  // namespace quenlith_module

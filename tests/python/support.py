@@ -33,6 +33,13 @@ class Index:
         return self.value
 
 
+class RaisingIndex:
+    """An object whose __index__ raises an exception of its own."""
+
+    def __index__(self):
+        raise OSError("no index here")
+
+
 def parse_dumps(text):
     """The arrays of each graph dumped in `text`, checking the header lines."""
     lines = text.split("\n")
@@ -100,4 +107,12 @@ def run_python(script, *args, interpreter=sys.executable):
         capture_output=True,
         check=False,
         timeout=60,
+    )
+
+
+def weights_refusal(dtype_name):
+    """The TypeError message for a floating-point or complex matrix of that numpy dtype name."""
+    return (
+        f"{dtype_name} weights are not accepted: weights are 32-bit integers; "
+        "convert with m.astype(numpy.int32), or (m != 0).astype(numpy.int32) for a pattern"
     )

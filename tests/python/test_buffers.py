@@ -2,12 +2,14 @@
 # numpy rows) are read in place; they must give exactly the graph of the same
 # matrix as lists, and be refused exactly as the standard conversion refuses.
 import array
+import os
+import sys
 
 import numpy as np
 import pytest
 
 from quenlith import Graph
-from support import observe, raises_exactly, run_python, saved_bytes, text_file_bytes
+from support import observe, output_text, raises_exactly, run_python, saved_bytes, text_file_bytes
 
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 DTYPES = [np.int8, np.int16, np.int32, np.int64, np.uint8, np.uint16, np.uint32, np.uint64, np.bool_]
@@ -91,7 +93,10 @@ OTHER_ACCEPTED = {
     "32-bit limits in int64": np.array([[0, INT32_MAX], [INT32_MIN, 0]], np.int64),
     "bool bytes other than 1": np.array([[0, 2], [255, 0]], np.uint8).view(np.bool_),
     "big-endian": np.array([[0, 3], [-4, 0]], ">i4"),
-    "float32, truncated by int()": np.array([[0, 1.7], [-2.5, 0]], np.float32),
+    "big-endian int16, strided": np.array([[0, 0, 3, 0], [-4, 0, 0, 0]], ">i2")[:, ::2],
+    "big-endian uint64 at the limit": np.array([[0, INT32_MAX], [1, 0]], ">u8"),
+    "big-endian rows of 33 cells": list(random_matrix(np.int32, 33, seed=5).astype(">i4")),
+    "little-endian named": np.array([[0, 3], [-4, 0]], "<i8"),
     "object array": np.array([[0, 1], [1, 0]], object),
     "2-D memoryview of bytes": memoryview(b"\0\1\2\0").cast("B", (2, 2)),
     "bytearray rows": [bytearray(b"\0\1"), bytearray(b"\2\0")],
@@ -113,7 +118,7 @@ REFUSED_TYPES = {
     "uint32 above 32 bits": np.array([[0, 2**31], [0, 0]], np.uint32),
     "uint64 above 64-bit signed": np.array([[0, 2**63], [0, 0]], np.uint64),
     "row out of range": [np.array([0, 1], np.int64), np.array([2**35, 0], np.int64)],
-    "float64": np.array([[0, 1.0], [1, 0]]),
+    "big-endian above 32 bits": np.array([[0, 2**31], [0, 0]], ">u4"),
     "one-dimensional": np.array([0, 1], np.int32),
     "three-dimensional": np.ones((2, 2, 1), np.int32),
     "two-dimensional rows": [np.ones((1, 2), np.int32)] * 2,
@@ -156,6 +161,58 @@ NOT_SQUARE = {
 def test_not_square(matrix):
     with raises_exactly(ValueError, "Adjacency matrix must be square"):
         Graph(matrix)
+
+
+# Square, but more rows than a 32-bit count holds: refused by the shape alone.
+TOO_MANY_ROWS = {
+    "int8, zero strides": zero_strides(np.int8, (2**31, 2**31)),
+    "bool, zero strides": zero_strides(np.bool_, (2**31 + 7, 2**31 + 7)),
+}
+
+
+@pytest.mark.parametrize("matrix", TOO_MANY_ROWS.values(), ids=TOO_MANY_ROWS.keys())
+def test_too_many_rows(matrix):
+    with raises_exactly(ValueError, "Adjacency matrix has more than 2147483647 rows"):
+        Graph(matrix)
+
+
+# 46341**2 arcs, one more row than 2**31 - 1 arcs allows, in inputs that take
+# almost no memory: each must be refused once counted, before the builder
+# takes 17 GB for them, so under a limit of 1 GB more than the child uses.
+TOO_MANY_ARCS = """
+import resource, sys
+import numpy as np
+import quenlith
+ones = np.broadcast_to(np.int8(1), (46341, 46341))
+class Tensor:
+    def __dlpack__(self, **options): return ones.__dlpack__(**options)
+    def __dlpack_device__(self): return ones.__dlpack_device__()
+inputs = {
+    "broadcast array": ones,
+    "list of one numpy row": [ones[0]] * 46341,
+    "list of one list": [[1] * 46341] * 46341,
+    "DLPack tensor": Tensor(),
+}
+used = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (used + 2**30, used + 2**30))
+for name, matrix in inputs.items():
+    try:
+        quenlith.Graph(matrix)
+    except Exception as error:
+        print(f"{name}: {type(error).__name__}: {error}")
+"""
+
+
+def test_too_many_arcs_are_refused_before_memory_is_taken():
+    if not sys.platform.startswith("linux"):
+        pytest.skip("the address-space limit is read and set through Linux's /proc and RLIMIT_AS")
+    if "libasan" in os.environ.get("LD_PRELOAD", ""):
+        pytest.skip("AddressSanitizer's shadow memory does not fit an address-space limit")
+    finished = run_python(TOO_MANY_ARCS)
+    assert finished.returncode == 0, finished.stderr.decode()
+    message = "ValueError: Graph has more than 2147483647 arcs: arc counts are 32-bit signed integers"
+    names = ["broadcast array", "list of one numpy row", "list of one list", "DLPack tensor"]
+    assert output_text(finished.stdout) == "".join(f"{name}: {message}\n" for name in names)
 
 
 @pytest.mark.parametrize(

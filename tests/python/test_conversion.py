@@ -4,6 +4,7 @@ import decimal
 import fractions
 import pathlib
 
+import numpy as np
 import pytest
 
 from quenlith import Graph
@@ -66,6 +67,12 @@ ACCEPTED_MATRICES = {
     "__int__ entries": (lambda: [[0, IntOnly(1)], [IntOnly(1), 0]], TWO_CYCLE),
     "Decimal entry": (lambda: [[0, decimal.Decimal(1)], [1, 0]], TWO_CYCLE),
     "32-bit limits": (lambda: [[0, INT_MAX], [INT_MIN, 0]], b"2\n0 2147483647 \n-2147483648 0 "),
+    # numpy scalars that are not Python floats go through int(), as any number
+    # in a list does: the 0.5 is no arc. Arrays of them are refused instead.
+    "numpy float32 and longdouble entries, through int()": (
+        lambda: [[np.float32(0), np.float32(1.9)], [np.longdouble(1), np.float32(0.5)]],
+        TWO_CYCLE,
+    ),
     # Both sides of the interpreter's cached small ints (-5 to 256), whose
     # values are told by address; the first row decides between reading the
     # list once or counting its arcs first.
@@ -85,9 +92,17 @@ def test_matrix_accepted(make, expected, tmp_path):
     assert saved_bytes(Graph(make()), tmp_path) == expected
 
 
+def test_a_row_list_repeated_reads_as_its_copies(tmp_path):
+    # Two groups of eight cells a row; the repeated rows' counts and marks are the first one's.
+    row = [0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0]
+    shared = [[1] * 16] + [row] * 14 + [[0] * 15 + [2]]
+    assert saved_bytes(Graph(shared), tmp_path) == saved_bytes(Graph([list(r) for r in shared]), tmp_path)
+
+
 REFUSED_MATRICES = {
     "float entry": [[0, 1.0], [1, 0]],
     "whole float subclass entry": [[0, WholeFloat(1)], [1, 0]],
+    "numpy float64 entry (a float subclass)": [[0, np.float64(1)], [1, 0]],
     "entry 2**31": [[0, 2**31], [1, 0]],
     "entry -2**31-1": [[0, -(2**31) - 1], [1, 0]],
     "__int__ entry out of range": [[0, IntOnly(2**31)], [1, 0]],

@@ -6,14 +6,12 @@ import pytest
 import scipy.sparse as sp
 
 from quenlith import Graph
-from support import observe, raises_exactly
+from support import RaisingIndex, observe, raises_exactly, weights_refusal
 
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 FORMATS = ["csr", "csc", "coo", "bsr", "lil", "dok", "dia"]
 KINDS = ["array", "matrix"]
 INT_DTYPES = [np.int8, np.int16, np.int32, np.int64, np.uint8, np.uint16, np.uint32, np.uint64, np.bool_]
-# Dense float32 and longdouble cells go through int(), truncated; float64 ones are refused.
-FLOAT_DTYPES = [np.float32, np.longdouble]
 # 0 x 0 up to a few hundred nodes, the largest in one dtype only to keep the suite quick.
 SIZES = [0, 1, 2, 7, 40]
 LARGE = 300
@@ -28,8 +26,6 @@ def random_dense(dtype, n, seed, acyclic):
     rng = np.random.default_rng(seed)
     if dtype is np.bool_:
         values = np.ones((n, n), bool)
-    elif np.issubdtype(dtype, np.floating):
-        values = (rng.random((n, n)) * 200 - 100).astype(dtype)
     else:
         info = np.iinfo(dtype)
         values = rng.integers(max(info.min, INT32_MIN), min(info.max, INT32_MAX), (n, n), dtype=dtype, endpoint=True)
@@ -62,7 +58,7 @@ def assert_same_as_dense(matrix, folder):
 @pytest.mark.parametrize("kind", KINDS)
 @pytest.mark.parametrize("fmt", FORMATS)
 def test_every_format_gives_the_graph_of_its_dense_form(fmt, kind, tmp_path):
-    cases = [(dtype, n) for dtype in INT_DTYPES + FLOAT_DTYPES for n in SIZES] + [(np.int32, LARGE)]
+    cases = [(dtype, n) for dtype in INT_DTYPES for n in SIZES] + [(np.int32, LARGE)]
     for dtype, n in cases:
         for acyclic in (False, True):
             matrix = sparse(random_dense(dtype, n, seed=n, acyclic=acyclic), fmt, kind)
@@ -87,9 +83,6 @@ STORED = {
     "bool duplicates": ([[(1, True), (1, True)], [(0, False)]], np.bool_),
     "out of range parts summing into it": ([[(1, 2**32 + 1), (1, -(2**32))], []], np.int64),
     "32-bit limits": ([[(1, INT32_MAX)], [(0, INT32_MIN)]], np.int64),
-    "float32 truncated": ([[(0, 0.5), (1, 2.7)], [(0, -2.7), (1, -0.9)]], np.float32),
-    "longdouble truncated": ([[(1, 1.5)], [(0, -3.9)]], np.longdouble),
-    "float32 halves summed": ([[(1, 0.5), (1, 0.5)], [(0, 0.25)]], np.float32),
 }
 
 
@@ -133,8 +126,9 @@ REFUSED = {
     "uint64 above 32 bits": (sp.csr_array(np.array([[0, 0], [2**40, 0]], np.uint64)), TypeError),
     "float64": (sp.csr_array(np.array([[0, 1.0], [1, 0]])), TypeError),
     "float64 with no stored entry": (sp.csr_array((2, 2), dtype=np.float64), TypeError),
+    "float32 halves": (sp.csr_array(np.array([[0, 0.5], [0.25, 0]], np.float32)), TypeError),
+    "longdouble whole": (sp.csr_array(np.array([[0, 1.0], [2.0, 0]], np.longdouble)), TypeError),
     "float32 not finite": (sp.csr_array(np.array([[0, np.nan], [1, 0]], np.float32)), TypeError),
-    "float32 beyond 32 bits": (sp.csr_array(np.array([[0, 3e9], [1, 0]], np.float32)), TypeError),
     "complex": (sp.csr_array(np.array([[0, 1j], [1, 0]])), TypeError),
     "two by three": (sp.csr_array(np.zeros((2, 3), np.int32)), ValueError),
     "three by none": (sp.csr_array((3, 0), dtype=np.int32), ValueError),
@@ -142,13 +136,29 @@ REFUSED = {
 }
 
 
+def counting_tocsr(matrix):
+    """A copy of the matrix, of a subclass of its type that counts the calls of its tocsr()."""
+
+    class Counted(type(matrix)):
+        calls = 0
+
+        def tocsr(self, *args, **kwargs):
+            type(self).calls += 1
+            return super().tocsr(*args, **kwargs)
+
+    return Counted(matrix)
+
+
 @pytest.mark.parametrize("matrix, error", REFUSED.values(), ids=REFUSED.keys())
 @pytest.mark.parametrize("fmt", ["csr", "coo", "lil"])
 def test_refused_as_the_dense_form(matrix, error, fmt, tmp_path):
-    matrix = matrix.asformat(fmt)
+    matrix = counting_tocsr(matrix.asformat(fmt))
     expected = outcome(lambda: Graph(dense_reference(matrix)), tmp_path)
     assert expected[0] is error
+    type(matrix).calls = 0  # toarray() may call it
     assert outcome(lambda: Graph(matrix), tmp_path) == expected
+    # The shape is refused unconverted; a CSR matrix is read in place; the rest once.
+    assert type(matrix).calls == (error is TypeError and fmt != "csr")
 
 
 @pytest.mark.parametrize("fmt", ["csr", "coo", "lil"])
@@ -172,17 +182,19 @@ def test_a_shape_beyond_32_bits_is_refused_before_conversion():
 
 
 class FakeCsr:
-    """Whatever offers a sparse matrix's attributes is read as one."""
+    """Whatever offers a sparse matrix's attributes is read as one; it counts its tocsr() calls."""
 
     format = "csr"
 
-    def __init__(self, n, indptr, indices, data):
+    def __init__(self, n, indptr, indices, data, dtype=np.int32, index_dtype=np.int32):
         self.shape = (n, n)
-        self.indptr = np.array(indptr, np.int32)
-        self.indices = np.array(indices, np.int32)
-        self.data = np.array(data, np.int32)
+        self.indptr = np.array(indptr, index_dtype)
+        self.indices = np.array(indices, index_dtype)
+        self.data = np.array(data, dtype)
+        self.tocsr_calls = 0
 
     def tocsr(self):
+        self.tocsr_calls += 1
         return self
 
 
@@ -192,6 +204,16 @@ MALFORMED = {
     "indptr falling": (FakeCsr(2, [0, 1, 0], [1], [1]), "indptr does not rise within the stored entries"),
     "indptr beyond the entries": (FakeCsr(2, [0, 1, 3], [1], [1]), "indptr does not rise within the stored entries"),
     "indptr too short": (FakeCsr(2, [0, 1], [1], [1]), "indptr does not hold one entry per row and one more"),
+    "indptr starting at -2**63": (
+        FakeCsr(2, [-(2**63), 1, 1], [1], [1], index_dtype=np.int64),
+        "indptr starts below 0",
+    ),
+    "indptr ending at -2**63": (
+        FakeCsr(2, [0, 1, -(2**63)], [1], [1], index_dtype=np.int64),
+        "indptr does not rise within the stored entries",
+    ),
+    "negative shape": (FakeCsr(-2, [0], [], []), "negative shape"),
+    "shape below -2**63": (FakeCsr(-(2**70), [0], [], []), "negative shape"),
 }
 
 
@@ -203,3 +225,95 @@ def test_malformed_arrays_are_refused(matrix, message):
 
 def test_a_sparse_lookalike_is_read_in_place(tmp_path):
     assert observe(Graph(FakeCsr(2, [0, 1, 2], [1, 0], [3, 4])), tmp_path) == observe(Graph([[0, 3], [4, 0]]), tmp_path)
+
+
+@pytest.mark.parametrize("dtype", [">i2", ">i4", ">u4", ">i8", "<i8", ">u8", "=u2"])
+def test_a_lookalike_follows_the_dense_rules_in_any_byte_order(dtype, tmp_path):
+    # scipy holds no big-endian values; a look-alike may, and the dense form reads them.
+    dense = np.array([[0, 7, 300], [5, 0, 0], [0, 0, 0]], dtype)
+    matrix = FakeCsr(3, [0, 2, 3, 3], [1, 2, 0], [7, 300, 5], dtype)
+    assert (
+        observe(Graph(matrix), tmp_path) == observe(Graph(dense), tmp_path) == observe(Graph(dense.tolist()), tmp_path)
+    )
+
+
+def test_big_endian_values_out_of_range_are_refused_as_dense():
+    with pytest.raises(TypeError, match=r"^__init__\(\): incompatible constructor arguments"):
+        Graph(FakeCsr(2, [0, 1, 1], [1], [2**40], ">i8"))
+
+
+class Hostile(FakeCsr):
+    """A look-alike whose shape, or whose attributes, are what the case says."""
+
+    def __init__(self, shape=(2, 2), raising=(), without=(), unsorted=False):
+        super().__init__(2, [0, 2, 2], [1, 0] if unsorted else [0, 1], [1, 1])
+        self.shape = shape
+        self.raising = raising
+        self.without = without
+
+    def __getattribute__(self, name):
+        if name in object.__getattribute__(self, "raising"):
+            raise OSError(f"{name} cannot be read")
+        if name in object.__getattribute__(self, "without"):
+            raise AttributeError(name)
+        return object.__getattribute__(self, name)
+
+    def copy(self):
+        return FakeCsr(2, [0, 2, 2], [1, 0], [1, 1])  # with no sum_duplicates()
+
+
+def no_sort_methods(name):
+    return f"Sparse matrix has unsorted or repeated columns and no {name}() method to sort them"
+
+
+# Forged look-alikes: each gets the documented exception, or its own one unchanged.
+HOSTILE = {
+    "shape of 2**63": (Hostile(shape=(2**63, 2**63)), ValueError, "Adjacency matrix has more than 2147483647 rows"),
+    "shape of 2**31": (Hostile(shape=(2**31, 2**31)), ValueError, "Adjacency matrix has more than 2147483647 rows"),
+    "shape of floats": (Hostile(shape=(2.0, 2.0)), TypeError, "'float' object cannot be interpreted as an integer"),
+    "shape of strings": (Hostile(shape=("2", "2")), TypeError, "'str' object cannot be interpreted as an integer"),
+    "shape not a sequence": (Hostile(shape=2), TypeError, "'int' object is not iterable"),
+    "shape whose __index__ raises": (Hostile(shape=(RaisingIndex(), 2)), OSError, "no index here"),
+    "shape that raises": (Hostile(raising=("shape",)), OSError, "shape cannot be read"),
+    "format that raises": (Hostile(raising=("format",)), OSError, "format cannot be read"),
+    "tocsr that raises": (Hostile(raising=("tocsr",)), OSError, "tocsr cannot be read"),
+    "unsorted, without copy": (Hostile(unsorted=True, without=("copy",)), TypeError, no_sort_methods("copy")),
+    "unsorted, a copy without sum_duplicates": (Hostile(unsorted=True), TypeError, no_sort_methods("sum_duplicates")),
+    "float16 values": (FakeCsr(2, [0, 1, 1], [1], [0.5], np.float16), TypeError, weights_refusal("float16")),
+}
+
+
+@pytest.mark.parametrize("matrix, error, message", HOSTILE.values(), ids=HOSTILE.keys())
+def test_forged_lookalikes_get_the_documented_exception(matrix, error, message):
+    with raises_exactly(error, message):
+        Graph(matrix)
+    assert object.__getattribute__(matrix, "tocsr_calls") == 0  # a CSR is read in place
+
+
+class Reentrant(FakeCsr):
+    """A look-alike whose shape builds a graph of itself, down to a fixed depth."""
+
+    def __init__(self, depth):
+        super().__init__(2, [0, 0, 0], [], [])
+        self.depth = depth
+        self.reads = 0
+
+    @property
+    def shape(self):
+        self.reads += 1
+        if self.depth > 0:
+            self.depth -= 1
+            with pytest.raises(TypeError):
+                Graph(self)
+        return ("not", "a", "shape")
+
+    @shape.setter
+    def shape(self, value):
+        pass
+
+
+def test_a_property_that_builds_a_graph_of_itself_is_read_once_a_level():
+    matrix = Reentrant(depth=12)
+    with pytest.raises(TypeError):
+        Graph(matrix)
+    assert matrix.reads == 13  # twice a level would be 2**13

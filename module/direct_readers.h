@@ -1,0 +1,33 @@
+// Every reader that builds the successor index straight from the matrix
+// argument, in the one order they are tried: exact lists of exact ints, then
+// buffers (numpy arrays also offer DLPack and keep the buffer path), then
+// sparse matrices, then DLPack tensors. What none takes is left to pybind11's
+// standard conversion.
+#pragma once
+
+#include <Python.h>
+
+#include <optional>
+
+#include "direct_read.h"
+#include "dlpack_matrix.h"
+#include "graph.h"
+#include "int_list_matrix.h"
+#include "matrix_buffer.h"
+#include "sparse_matrix.h"
+
+namespace quenlith_module {
+
+inline DirectRead read_matrix_directly(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
+    if (auto exact = read_exact_int_matrix(src)) {
+        successors.emplace(std::move(*exact));
+        return DirectRead::kRead;
+    }
+    for (const auto read : {read_buffer_matrix, read_sparse_matrix, read_dlpack_matrix}) {
+        const DirectRead outcome = read(src, successors);
+        if (outcome != DirectRead::kNotTaken) return outcome;
+    }
+    return DirectRead::kNotTaken;
+}
+
+}  // namespace quenlith_module
