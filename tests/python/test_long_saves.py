@@ -40,7 +40,11 @@ def test_a_save_that_cannot_fit_fails_before_writing(huge_graph, old_file, tmp_p
 
 @pytest.mark.skipif(sys.platform == "win32", reason="no /dev/null, and SIGINT cannot be sent to one process")
 def test_ctrl_c_interrupts_a_long_save(tmp_path):
+    # A suite started in the background (`&` in a script, nohup) hands its
+    # children SIGINT ignored, and Python then sets no handler of its own for
+    # it: the child sets Python's, as an interactive session has it.
     script = (
+        "import signal\nsignal.signal(signal.SIGINT, signal.default_int_handler)\n"
         f"import quenlith, scipy.sparse\nn = {HUGE_NODES}\n"
         "graph = quenlith.Graph(scipy.sparse.csr_array((n, n), dtype='int32'))\n"
         "print('saving', flush=True)\n"
