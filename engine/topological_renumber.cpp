@@ -34,86 +34,82 @@ IndexList huge_page_array(std::size_t size) {
     return array;
 }
 
-// Kahn's order: the old numbers in the order they leave the queue. It holds
-// every node exactly when the graph has no cycle.
-IndexList kahn_order(std::size_t n, const SuccessorIndex& index) {
-    const std::int32_t* const head = index.head.data();
-    const std::int32_t* const targets = index.targets.data();
-    IndexList remaining = huge_page_array(n);
-    std::copy(index.in_degrees.begin(), index.in_degrees.end(), remaining.begin());
-    // Each node enters at most once, so an array read from its front is the FIFO.
-    IndexList queue = huge_page_array(n);
-    std::size_t back = 0;
-    for (std::size_t v = 0; v < n; ++v) {
-        if (remaining[v] == 0) queue[back++] = static_cast<std::int32_t>(v);
-    }
-    std::int32_t* const counters = remaining.data();
-    for (std::size_t front = 0; front < back; ++front) {
-        if (front + kHeadAhead < back) prefetch(head + queue[front + kHeadAhead]);
-        if (front + kRowAhead < back) prefetch(targets + head[queue[front + kRowAhead]]);
-        if (front + kCountersAhead < back) {
-            const auto later = static_cast<std::size_t>(queue[front + kCountersAhead]);
-            const std::int32_t last = std::min(head[later + 1], head[later] + kTargetsAhead);
-            for (std::int32_t k = head[later]; k < last; ++k) prefetch(counters + targets[k]);
-        }
-        const auto b = static_cast<std::size_t>(queue[front]);
-        const std::int32_t end = head[b + 1];
-        for (std::int32_t k = head[b]; k < end; ++k) {
-            // The first targets' counters were requested with the row.
-            if (k + kTargetsAhead < end) prefetch(counters + targets[k + kTargetsAhead]);
-            const std::int32_t t = targets[k];
-            if (--counters[t] == 0) queue[back++] = t;
-        }
-    }
-    queue.resize(back);
-    return queue;
-}
-
 }  // namespace
 
 bool renumber_topologically(std::int32_t num_nodes, const SuccessorIndex& index) {
     const auto n = static_cast<std::size_t>(num_nodes);
-    // Only the order is computed first: a graph with a cycle, known once the
-    // queue runs dry early, never pays for the arrays of the new record.
-    const IndexList order = kahn_order(n, index);
-    if (order.size() != n) return false;
+    const std::int32_t* const old_head = index.head.data();
+    const std::int32_t* const old_targets = index.targets.data();
+    const std::int32_t* const old_weights = index.weights.data();
+    const std::int32_t* const old_in_degrees = index.in_degrees.data();
 
-    IndexList position = huge_page_array(n);
-    for (std::size_t p = 0; p < n; ++p) position[static_cast<std::size_t>(order[p])] = static_cast<std::int32_t>(p);
+    // Each node's count of predecessors not yet taken; once it reaches zero
+    // it is never read as a count again, and holds the node's new number.
+    IndexList counters = huge_page_array(n);
+    std::copy(index.in_degrees.begin(), index.in_degrees.end(), counters.begin());
+    // Each node enters at most once, so an array read from its front is the
+    // FIFO, and a node's place in it is its new number.
+    IndexList queue = huge_page_array(n);
+    std::size_t back = 0;
+    for (std::size_t v = 0; v < n; ++v) {
+        if (counters[v] == 0) {
+            counters[v] = static_cast<std::int32_t>(back);
+            queue[back++] = static_cast<std::int32_t>(v);
+        }
+    }
+    // A graph with no node free of predecessors has a cycle: its record is
+    // left alone before anything of the new one is allocated.
+    if (back == 0 && n > 0) return false;
 
-    // Every array is written whole into storage of its final size before any
-    // of the record's is replaced, so a failed allocation changes nothing.
+    // Each row is copied into the new record as it leaves the queue, while
+    // its targets are in the cache for their counts; the targets keep their
+    // old numbers until every node has its new one. Pages of rows never
+    // reached (a cycle ends the queue early) are never written.
     const std::size_t arcs = index.targets.size();
     IndexList head = huge_page_array(n + 1);
     IndexList targets = huge_page_array(arcs);
     IndexList weights = huge_page_array(arcs);
     IndexList in_degrees = huge_page_array(n);
-    const std::int32_t* const old_head = index.head.data();
-    const std::int32_t* const old_targets = index.targets.data();
-    const std::int32_t* const old_weights = index.weights.data();
+    std::int32_t* const count = counters.data();
+    std::int32_t* const queued = queue.data();
+    std::size_t out = 0;
     head[0] = 0;
-    std::int32_t out = 0;
-    for (std::size_t p = 0; p < n; ++p) {
-        if (p + kRowAhead < n) prefetch(old_head + order[p + kRowAhead]);
-        if (p + kCountersAhead < n) {
-            const auto later = static_cast<std::size_t>(order[p + kCountersAhead]);
+    for (std::size_t front = 0; front < back; ++front) {
+        if (front + kHeadAhead < back) prefetch(old_head + queued[front + kHeadAhead]);
+        if (front + kRowAhead < back) {
+            const auto later = static_cast<std::size_t>(queued[front + kRowAhead]);
             prefetch(old_targets + old_head[later]);
             prefetch(old_weights + old_head[later]);
-            prefetch(index.in_degrees.data() + later);
+            prefetch(old_in_degrees + later);
         }
-        const auto b = static_cast<std::size_t>(order[p]);
-        in_degrees[p] = index.in_degrees[b];
-        for (std::int32_t k = old_head[b]; k < old_head[b + 1]; ++k) {
-            targets[static_cast<std::size_t>(out)] = old_targets[k];
-            weights[static_cast<std::size_t>(out)] = old_weights[k];
-            ++out;
+        if (front + kCountersAhead < back) {
+            const auto later = static_cast<std::size_t>(queued[front + kCountersAhead]);
+            const std::int32_t last = std::min(old_head[later + 1], old_head[later] + kTargetsAhead);
+            for (std::int32_t k = old_head[later]; k < last; ++k) prefetch(count + old_targets[k]);
         }
-        head[p + 1] = out;
+        const auto b = static_cast<std::size_t>(queued[front]);
+        const std::int32_t begin = old_head[b];
+        const std::int32_t end = old_head[b + 1];
+        in_degrees[front] = old_in_degrees[b];
+        for (std::int32_t k = begin; k < end; ++k) {
+            // The first targets' counters were requested with the row.
+            if (k + kTargetsAhead < end) prefetch(count + old_targets[k + kTargetsAhead]);
+            const std::int32_t t = old_targets[k];
+            weights[out] = old_weights[k];
+            targets[out++] = t;
+            if (--count[t] == 0) {
+                count[t] = static_cast<std::int32_t>(back);
+                queued[back++] = t;
+            }
+        }
+        head[front + 1] = static_cast<std::int32_t>(out);
     }
+    if (back != n) return false;
+
     // The targets in their new numbers, read ahead as the arcs go by.
     for (std::size_t k = 0; k < arcs; ++k) {
-        if (k + kPrefetchArcs < arcs) prefetch(position.data() + targets[k + kPrefetchArcs]);
-        targets[k] = position[static_cast<std::size_t>(targets[k])];
+        if (k + kPrefetchArcs < arcs) prefetch(count + targets[k + kPrefetchArcs]);
+        targets[k] = count[static_cast<std::size_t>(targets[k])];
     }
 
     index.head.swap(head);
