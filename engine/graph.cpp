@@ -6,6 +6,7 @@
 
 #include "matrix_file/matrix_file_reader.h"
 #include "matrix_file/matrix_file_writer.h"
+#include "page_prefault.h"
 #include "predecessors/build_predecessors.h"
 #include "print.h"
 #include "topological_renumber.h"
@@ -89,7 +90,10 @@ void Graph::count_degrees() {
 
 void Graph::count_out_degrees() {
     const auto n = static_cast<std::size_t>(num_nodes);
-    DemiDegreExt.resize(n);
+    if (DemiDegreExt.size() != n) {
+        DemiDegreExt.resize(n);
+        advise_huge_pages(DemiDegreExt.data(), n * sizeof(std::int32_t));
+    }
     for (std::size_t i = 0; i < n; ++i) DemiDegreExt[i] = HeadSucc[i + 1] - HeadSucc[i];
 }
 

@@ -4,18 +4,23 @@
 
 #include "int32_limits.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
 namespace quenlith {
 
 // std::allocator, except that elements made without a value are left
-// uninitialised: the record's large arrays are sized and then written whole,
-// so filling them with zeros first would only cost time.
+// uninitialised (the record's large arrays are sized and then written whole,
+// so filling them with zeros first would only cost time), and that large
+// arrays are aligned for huge pages.
 template <typename T>
 struct DefaultInitAllocator : std::allocator<T> {
+    static constexpr std::size_t kAlignedFrom = (std::size_t{1} << 20) / sizeof(T);
+    static constexpr std::align_val_t kHugePageAlignment{std::size_t{2} << 20};
     template <typename U>
     struct rebind {
         using other = DefaultInitAllocator<U>;
@@ -23,6 +28,18 @@ struct DefaultInitAllocator : std::allocator<T> {
     DefaultInitAllocator() = default;
     template <typename U>
     DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+
+    // Arrays of a mebibyte or more start on a 2 MiB boundary, where a huge
+    // page can begin: from malloc, a 4 MiB array would get huge pages for
+    // only the one aligned stretch inside it, and 4 KiB pages for the rest.
+    T* allocate(std::size_t count) {
+        if (count < kAlignedFrom) return std::allocator<T>::allocate(count);
+        return static_cast<T*>(::operator new(count * sizeof(T), kHugePageAlignment));
+    }
+    void deallocate(T* place, std::size_t count) noexcept {
+        if (count < kAlignedFrom) return std::allocator<T>::deallocate(place, count);
+        ::operator delete(place, count * sizeof(T), kHugePageAlignment);
+    }
 
     template <typename U>
     void construct(U* place) noexcept {

@@ -25,7 +25,12 @@ SuccessorBuilder::SuccessorBuilder(std::int32_t nodes) : num_nodes(nodes) {
 
 void SuccessorBuilder::expect_arcs(std::size_t arcs) {
     const auto n = static_cast<std::size_t>(num_nodes);
-    row_starts.reserve(n + 1);
+    // The row starts become the record's head, read in no order by the
+    // renumbering and the search: worth huge pages like the arcs.
+    if (row_starts.capacity() < n + 1) {
+        row_starts.reserve(n + 1);
+        advise_huge_pages(row_starts.data() + row_starts.size(), (n + 1 - row_starts.size()) * sizeof(std::int32_t));
+    }
     expected_arcs = std::min({arcs, n * n, static_cast<std::size_t>(kMaxCount)});
     if (row_starts.empty() && column_mask == kSpareMask) {
         // Counted in no order of columns: huge pages spare most misses in the

@@ -238,6 +238,7 @@ PredecessorPlacement place_predecessors(const SuccessorArrays& successors, const
     const std::size_t m = successors.targets.size();
     IndexList& heads = predecessors.heads;
     heads.resize(n + 1);
+    advise_huge_pages(heads.data(), heads.size() * sizeof(std::int32_t));
     std::int32_t running = 0;
     for (std::size_t j = 0; j < n; ++j) {
         running += successors.in_degrees[j];
