@@ -62,27 +62,26 @@ void Graph::save_to_file(const std::string& filename) const { save_graph_to_file
 void Graph::print() const { print_record(*this); }
 
 void Graph::finish_indexes() {
-    count_degrees();
+    count_in_degrees();
     const bool renumbered = topological_renumber();
+    // After the renumbering, which moves the rows.
+    count_out_degrees();
     rows_sorted = !renumbered;
     build_predecessors({num_nodes, HeadSucc, Succ, WeightsSucc, DemiDegreInt, rows_sorted},
                        {HeadPred, Pred, WeightsPred});
 }
 
 bool Graph::topological_renumber() {
-    if (!renumber_topologically(num_nodes, {HeadSucc, Succ, WeightsSucc, DemiDegreInt})) return false;
-    count_out_degrees();  // same size as before, so nothing is allocated
-    return true;
+    return renumber_topologically(num_nodes, {HeadSucc, Succ, WeightsSucc, DemiDegreInt});
 }
 
 std::pair<IndexList, IndexList> Graph::bfs(std::int32_t start) const {
     return breadth_first_search({HeadSucc, Succ, HeadPred, Pred, rows_sorted}, start);
 }
 
-// Both degree arrays from the successor index, unless the builder counted
-// the in-degrees as it went.
-void Graph::count_degrees() {
-    count_out_degrees();
+// The in-degrees from the successor index, unless the builder counted them
+// as it went.
+void Graph::count_in_degrees() {
     if (DemiDegreInt.size() == static_cast<std::size_t>(num_nodes)) return;
     DemiDegreInt.assign(static_cast<std::size_t>(num_nodes), 0);
     for (const std::int32_t target : Succ) ++DemiDegreInt[static_cast<std::size_t>(target)];
@@ -90,10 +89,8 @@ void Graph::count_degrees() {
 
 void Graph::count_out_degrees() {
     const auto n = static_cast<std::size_t>(num_nodes);
-    if (DemiDegreExt.size() != n) {
-        DemiDegreExt.resize(n);
-        advise_huge_pages(DemiDegreExt.data(), n * sizeof(std::int32_t));
-    }
+    DemiDegreExt.resize(n);
+    advise_huge_pages(DemiDegreExt.data(), n * sizeof(std::int32_t));
     for (std::size_t i = 0; i < n; ++i) DemiDegreExt[i] = HeadSucc[i + 1] - HeadSucc[i];
 }
 

@@ -56,7 +56,7 @@ public:
 
 private:
     void finish_indexes();
-    void count_degrees();
+    void count_in_degrees();
     void count_out_degrees();
     // Whether the graph was renumbered; its rows then no longer list their
     // targets in increasing order.
