@@ -39,11 +39,10 @@ using Bits = std::vector<std::uint64_t>;
 bool has(const Bits& bits, std::size_t v) { return (bits[v >> 6] >> (v & 63)) & 1; }
 void set(Bits& bits, std::size_t v) { bits[v >> 6] |= std::uint64_t{1} << (v & 63); }
 
-// An array of `size` entries, advised onto huge pages before it is filled:
-// the search writes it in no order.
+// An array of `size` entries, all `fill`, on huge pages: the search writes
+// it in no order.
 IndexList scattered_array(std::size_t size, std::int32_t fill) {
-    IndexList array(size);
-    advise_huge_pages(array.data(), size * sizeof(std::int32_t));
+    IndexList array = huge_page_array(size);
     std::fill(array.begin(), array.end(), fill);
     return array;
 }
@@ -52,8 +51,7 @@ class LevelSearch {
 public:
     LevelSearch(const SearchArcs& arcs, std::int32_t start)
         : arcs(arcs), n(arcs.head_succ.size() - 1), distances(scattered_array(n, kUnreached)),
-          parents(scattered_array(n, -1)), queue(n), reached((n + 63) / 64, 0) {
-        advise_huge_pages(queue.data(), n * sizeof(std::int32_t));
+          parents(scattered_array(n, -1)), queue(huge_page_array(n)), reached((n + 63) / 64, 0) {
         reach(static_cast<std::size_t>(start), 0);
     }
 

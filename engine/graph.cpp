@@ -63,16 +63,12 @@ void Graph::print() const { print_record(*this); }
 
 void Graph::finish_indexes() {
     count_in_degrees();
-    const bool renumbered = topological_renumber();
+    const bool renumbered = renumber_topologically(num_nodes, {HeadSucc, Succ, WeightsSucc, DemiDegreInt});
     // After the renumbering, which moves the rows.
     count_out_degrees();
     rows_sorted = !renumbered;
     build_predecessors({num_nodes, HeadSucc, Succ, WeightsSucc, DemiDegreInt, rows_sorted},
                        {HeadPred, Pred, WeightsPred});
-}
-
-bool Graph::topological_renumber() {
-    return renumber_topologically(num_nodes, {HeadSucc, Succ, WeightsSucc, DemiDegreInt});
 }
 
 std::pair<IndexList, IndexList> Graph::bfs(std::int32_t start) const {
@@ -89,8 +85,7 @@ void Graph::count_in_degrees() {
 
 void Graph::count_out_degrees() {
     const auto n = static_cast<std::size_t>(num_nodes);
-    DemiDegreExt.resize(n);
-    advise_huge_pages(DemiDegreExt.data(), n * sizeof(std::int32_t));
+    DemiDegreExt = huge_page_array(n);
     for (std::size_t i = 0; i < n; ++i) DemiDegreExt[i] = HeadSucc[i + 1] - HeadSucc[i];
 }
 

@@ -58,9 +58,6 @@ private:
     void finish_indexes();
     void count_in_degrees();
     void count_out_degrees();
-    // Whether the graph was renumbered; its rows then no longer list their
-    // targets in increasing order.
-    bool topological_renumber();
 
     std::int32_t num_nodes = 0;
     IndexList HeadSucc;

@@ -45,4 +45,10 @@ void advise_huge_pages(void*, std::size_t) {}
 
 #endif
 
+IndexList huge_page_array(std::size_t size) {
+    IndexList array(size);
+    advise_huge_pages(array.data(), size * sizeof(std::int32_t));
+    return array;
+}
+
 }  // namespace quenlith

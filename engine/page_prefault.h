@@ -7,6 +7,8 @@
 // The arrays that fill whole are also advised onto huge pages.
 #pragma once
 
+#include "index_list.h"
+
 #include <cstddef>
 
 namespace quenlith {
@@ -23,5 +25,9 @@ void prefault_for_writing(void* begin, std::size_t bytes);
 // writes: fewer faults, and fewer misses in the address translation where
 // the writes land in no order. A hint as well.
 void advise_huge_pages(void* begin, std::size_t bytes);
+
+// An array of `size` entries left unset, advised onto huge pages before its
+// first write: for the arrays written whole or in no order.
+IndexList huge_page_array(std::size_t size);
 
 }  // namespace quenlith

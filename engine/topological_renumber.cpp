@@ -25,15 +25,6 @@ constexpr std::size_t kCountersAhead = 8;
 // its own further counters as it is walked.
 constexpr std::int32_t kTargetsAhead = 8;
 
-// An array of `size` entries left unset, advised onto huge pages before its
-// first write: fewer faults, and fewer translation misses for the working
-// arrays, which are written and read in no order.
-IndexList huge_page_array(std::size_t size) {
-    IndexList array(size);
-    advise_huge_pages(array.data(), size * sizeof(std::int32_t));
-    return array;
-}
-
 }  // namespace
 
 bool renumber_topologically(std::int32_t num_nodes, const SuccessorIndex& index) {

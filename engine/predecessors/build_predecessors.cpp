@@ -35,9 +35,8 @@ struct Bands {
 Bands bands_of(const IndexList& in_degrees, std::size_t budget, std::uint32_t offset_bits) {
     Bands bands;
     bands.keys = BandKeys(offset_bits);
-    bands.band_of.resize(in_degrees.size());
     // Read in no order of targets by the first pass.
-    advise_huge_pages(bands.band_of.data(), bands.band_of.size() * sizeof(std::int32_t));
+    bands.band_of = huge_page_array(in_degrees.size());
     bands.first_target.push_back(0);
     const std::size_t width_limit = std::size_t{1} << offset_bits;
     std::size_t arcs = 0;
@@ -237,8 +236,7 @@ PredecessorPlacement place_predecessors(const SuccessorArrays& successors, const
     const auto n = static_cast<std::size_t>(successors.num_nodes);
     const std::size_t m = successors.targets.size();
     IndexList& heads = predecessors.heads;
-    heads.resize(n + 1);
-    advise_huge_pages(heads.data(), heads.size() * sizeof(std::int32_t));
+    heads = huge_page_array(n + 1);
     std::int32_t running = 0;
     for (std::size_t j = 0; j < n; ++j) {
         running += successors.in_degrees[j];
@@ -262,10 +260,8 @@ PredecessorPlacement place_predecessors(const SuccessorArrays& successors, const
     // The banded first pass writes a band's worth above the arcs, so that the
     // second needs no copy of a band; the arrays shrink back after it.
     const std::size_t room = bands.first_target.empty() ? 0 : budget;
-    predecessors.sources.resize(m + room);
-    predecessors.weights.resize(m + room);
     for (IndexList* array : {&predecessors.sources, &predecessors.weights}) {
-        advise_huge_pages(array->data(), array->size() * sizeof(std::int32_t));
+        *array = huge_page_array(m + room);
         prefault_for_writing(array->data(), array->size() * sizeof(std::int32_t));
     }
     const Placement placement{n,
