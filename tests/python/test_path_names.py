@@ -13,18 +13,8 @@ TWO_CYCLE = [[0, 1], [1, 0]]
 CHAIN = [[0, 0, 0], [5, 0, 0], [0, 7, 0]]
 
 
-class BytesPath:
-    """A path object whose __fspath__ gives bytes."""
-
-    def __init__(self, name: bytes):
-        self.name = name
-
-    def __fspath__(self):
-        return self.name
-
-
-class FailingPath:
-    """A path object whose __fspath__ raises, or returns what is no file name."""
+class PathObject:
+    """A path object whose __fspath__ returns `result` (bytes, or what is no file name), or raises it."""
 
     def __init__(self, result):
         self.result = result
@@ -39,7 +29,7 @@ class FailingPath:
 NAMINGS = {
     "pathlib.Path": pathlib.Path,
     "PurePath subclass of the platform": lambda name: pathlib.PurePath(name),
-    "bytes path object": lambda name: BytesPath(os.fsencode(name)),
+    "bytes path object": lambda name: PathObject(os.fsencode(name)),
 }
 
 # Each call that takes a file name, as a function of the name.
@@ -86,15 +76,15 @@ def test_a_path_fails_as_its_text_fails(naming, call, tmp_path):
 def test_a_nul_in_a_path_is_refused_as_in_text(call):
     for name in ["g\0.txt", b"g\0.txt"]:
         with raises_exactly(ValueError, "File name contains a NUL character"):
-            call(BytesPath(name) if isinstance(name, bytes) else pathlib.PurePosixPath(name))
+            call(PathObject(name) if isinstance(name, bytes) else pathlib.PurePosixPath(name))
 
 
 @pytest.mark.parametrize("call", CALLS.values(), ids=CALLS.keys())
 def test_a_path_that_fails_gives_its_own_error(call):
     with raises_exactly(OSError, "the path is gone"):
-        call(FailingPath(OSError("the path is gone")))
+        call(PathObject(OSError("the path is gone")))
     with pytest.raises(TypeError, match=r"__fspath__\(\) to return str or bytes, not int"):
-        call(FailingPath(42))
+        call(PathObject(42))
 
 
 def test_a_path_that_builds_the_graph_while_converted_is_refused():
