@@ -63,7 +63,10 @@ void Graph::print() const { print_record(*this); }
 
 void Graph::finish_indexes() {
     count_in_degrees();
-    const bool renumbered = renumber_topologically(num_nodes, {HeadSucc, Succ, WeightsSucc, DemiDegreInt});
+    // The old arc arrays of a renumbered graph become the predecessor arrays'
+    // storage, already faulted in.
+    const bool renumbered =
+        renumber_topologically(num_nodes, {HeadSucc, Succ, WeightsSucc, DemiDegreInt}, {Pred, WeightsPred});
     // After the renumbering, which moves the rows.
     count_out_degrees();
     rows_sorted = !renumbered;

@@ -4,6 +4,7 @@
 #include "successor_builder.h"
 
 #include "matrix_refusals.h"
+#include "predecessors/build_predecessors.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -16,6 +17,14 @@ namespace {
 // Room for the first arcs and row starts when nobody said how many to
 // expect: a file's node count is only trusted as far as its cells arrive.
 constexpr std::size_t kFirstArcs = std::size_t{1} << 18;
+
+// `size` entries, unset, with room for `capacity` in all.
+IndexList array_with_room(std::size_t size, std::size_t capacity) {
+    IndexList array;
+    array.reserve(capacity);
+    array.resize(size);
+    return array;
+}
 
 }  // namespace
 
@@ -53,8 +62,12 @@ void SuccessorBuilder::grow(std::int32_t column) {
     // What the caller's count still expects, else as much as is stored.
     const std::size_t wanted = expected_arcs > stored ? expected_arcs - stored : std::max(stored, kFirstArcs);
     const std::size_t capacity = std::min({wanted, cells_left, static_cast<std::size_t>(kMaxCount) - stored});
-    // Left unwritten until the arcs arrive.
-    blocks.push_back(Block{IndexList(capacity), IndexList(capacity)});
+    // Left unwritten until the arcs arrive. A block sized by the caller's count
+    // keeps the room that the predecessor index needs past the arcs, so that
+    // a renumbering's freed arrays can hold that index; room never written
+    // costs no memory.
+    const std::size_t reserved = expected_arcs > stored ? capacity + predecessor_room(capacity) : capacity;
+    blocks.push_back(Block{array_with_room(capacity, reserved), array_with_room(capacity, reserved)});
     arcs_before_block = stored;
     block_arcs = 0;
     block_capacity = capacity;
@@ -65,8 +78,8 @@ void SuccessorBuilder::grow(std::int32_t column) {
     weight_data = blocks.back().weights.data();
     // A block that will fill is worth huge pages, faulted in fewer and larger.
     if (prefaulted_arcs == 0) {
-        advise_huge_pages(target_data, capacity * sizeof(std::int32_t));
-        advise_huge_pages(weight_data, capacity * sizeof(std::int32_t));
+        advise_huge_pages(target_data, reserved * sizeof(std::int32_t));
+        advise_huge_pages(weight_data, reserved * sizeof(std::int32_t));
     }
 }
 
@@ -92,12 +105,15 @@ void SuccessorBuilder::take(IndexList& head, IndexList& targets, IndexList& weig
     row_starts.shrink_to_fit();
     head = std::move(row_starts);
     if (blocks.size() == 1) {
-        // Arrays of exactly the expected size move as they are.
+        // Arrays of the expected size move as they are, with their room;
+        // an overestimate gives its unused part back.
         Block& block = blocks.front();
         block.targets.resize(arcs);
         block.weights.resize(arcs);
-        block.targets.shrink_to_fit();
-        block.weights.shrink_to_fit();
+        if (block.targets.capacity() > arcs + predecessor_room(arcs)) {
+            block.targets.shrink_to_fit();
+            block.weights.shrink_to_fit();
+        }
         targets = std::move(block.targets);
         weights = std::move(block.weights);
     } else {

@@ -15,7 +15,9 @@ namespace quenlith {
 // guard as its arcs arrive (the module's sparse reader also refuses, before
 // building, a matrix whose stored entries show too many arcs). A caller that
 // counts its arcs first (expect_arcs) gets them written once, straight into
-// the record's arrays of exactly that size. Without a count, or past it, arcs
+// the record's arrays of exactly that size (for a large graph, with room left
+// past the arcs, never written unless a renumbering frees the arrays for the
+// predecessor index to use). Without a count, or past it, arcs
 // go into further blocks of growing size that are copied once into exact-size
 // arrays at the end; a block's unused room is never written, so it costs no
 // memory. Once the count is given, the in-degrees are counted as the arcs

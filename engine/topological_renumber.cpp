@@ -27,7 +27,7 @@ constexpr std::int32_t kTargetsAhead = 8;
 
 }  // namespace
 
-bool renumber_topologically(std::int32_t num_nodes, const SuccessorIndex& index) {
+bool renumber_topologically(std::int32_t num_nodes, const SuccessorIndex& index, const SpareArcArrays& spare) {
     const auto n = static_cast<std::size_t>(num_nodes);
     const std::int32_t* const old_head = index.head.data();
     const std::int32_t* const old_targets = index.targets.data();
@@ -107,6 +107,8 @@ bool renumber_topologically(std::int32_t num_nodes, const SuccessorIndex& index)
     index.targets.swap(targets);
     index.weights.swap(weights);
     index.in_degrees.swap(in_degrees);
+    spare.targets.swap(targets);
+    spare.weights.swap(weights);
     return true;
 }
 

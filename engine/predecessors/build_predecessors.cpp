@@ -231,7 +231,8 @@ void place_within_bands(const Placement& p, const Bands& bands, const FirstPass&
 // Set by each build, read by the tests alone.
 thread_local PredecessorPlacement last_placement = PredecessorPlacement::one_sweep;
 
-// The arrays start empty, as the record is new; they end sized exactly.
+// The arrays end sized exactly. They start empty, or holding arrays that a
+// renumbering has freed, whose memory is used again when it has the room.
 PredecessorPlacement place_predecessors(const SuccessorArrays& successors, const PredecessorArrays& predecessors) {
     const auto n = static_cast<std::size_t>(successors.num_nodes);
     const std::size_t m = successors.targets.size();
@@ -250,7 +251,7 @@ PredecessorPlacement place_predecessors(const SuccessorArrays& successors, const
     // goes in epochs.
     const auto source_bits = static_cast<std::uint32_t>(std::bit_width(std::max<std::size_t>(n, 2) - 1));
     const auto width_bits = static_cast<std::uint32_t>(std::bit_width(2 * n / kMaxBands));
-    const std::size_t budget = std::max(kBandArcs, 4 * m / kMaxBands);
+    const std::size_t budget = band_budget(m);
     const std::uint32_t offset_bits = std::max(32 - source_bits, width_bits);
     // The first pass's room must keep every entry's place a 32-bit count; and
     // each epoch marks every band, which must stay small beside the arcs.
@@ -261,6 +262,10 @@ PredecessorPlacement place_predecessors(const SuccessorArrays& successors, const
     // second needs no copy of a band; the arrays shrink back after it.
     const std::size_t room = bands.first_target.empty() ? 0 : budget;
     for (IndexList* array : {&predecessors.sources, &predecessors.weights}) {
+        if (array->capacity() >= m + room) {
+            array->resize(m + room);  // pages the successor index has already faulted in
+            continue;
+        }
         *array = huge_page_array(m + room);
         prefault_for_writing(array->data(), array->size() * sizeof(std::int32_t));
     }
@@ -295,5 +300,7 @@ PredecessorPlacement build_predecessors(const SuccessorArrays& successors, const
 }
 
 PredecessorPlacement last_predecessor_placement() { return last_placement; }
+
+std::size_t predecessor_room(std::size_t arcs) { return arcs >= kBandedFromArcs ? band_budget(arcs) : 0; }
 
 }  // namespace quenlith

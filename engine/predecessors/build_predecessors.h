@@ -6,6 +6,7 @@
 
 #include "index_list.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quenlith {
@@ -21,7 +22,9 @@ struct SuccessorArrays {
     bool targets_increase;
 };
 
-// The predecessor index, filled from empty arrays to exactly its size.
+// The predecessor index, filled to exactly its size. Pred and WeightsPred may
+// come in holding spare arrays (their contents unused), whose memory is used
+// again when they can hold predecessor_room(arcs) entries past the arcs.
 struct PredecessorArrays {
     IndexList& heads;    // HeadPred
     IndexList& sources;  // Pred
@@ -34,6 +37,10 @@ struct PredecessorArrays {
 enum class PredecessorPlacement { one_sweep, bands, bands_by_row_groups };
 
 PredecessorPlacement build_predecessors(const SuccessorArrays& successors, const PredecessorArrays& predecessors);
+
+// Entries past the arcs that the placement may write into: none for a graph
+// small enough to be placed in one sweep.
+std::size_t predecessor_room(std::size_t arcs);
 
 // The path of this thread's last build_predecessors: a test-only entry, for
 // tests that build a record through its constructors.

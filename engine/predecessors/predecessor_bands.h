@@ -2,6 +2,7 @@
 // reach it: large graphs place their arcs one band of targets at a time.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,6 +16,9 @@ inline constexpr std::size_t kBandedFromArcs = std::size_t{1} << 20;
 inline constexpr std::size_t kBandArcs = std::size_t{1} << 16;
 // Most bands the first pass writes to at once, one stream per band and array.
 inline constexpr std::size_t kMaxBands = 1024;
+// Arcs of a band of several targets among `arcs` in all; also the room past
+// the arcs that the banded first pass writes into.
+inline constexpr std::size_t band_budget(std::size_t arcs) { return std::max(kBandArcs, 4 * arcs / kMaxBands); }
 // Fewest arcs for each mark that the first pass keeps, one per band and epoch
 // of sources: with more marks the epochs are too short to pay, and one sweep
 // places the arcs.
