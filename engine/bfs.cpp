@@ -39,19 +39,12 @@ using Bits = std::vector<std::uint64_t>;
 bool has(const Bits& bits, std::size_t v) { return (bits[v >> 6] >> (v & 63)) & 1; }
 void set(Bits& bits, std::size_t v) { bits[v >> 6] |= std::uint64_t{1} << (v & 63); }
 
-// An array of `size` entries, all `fill`, on huge pages: the search writes
-// it in no order.
-IndexList scattered_array(std::size_t size, std::int32_t fill) {
-    IndexList array = huge_page_array(size);
-    std::fill(array.begin(), array.end(), fill);
-    return array;
-}
-
 class LevelSearch {
 public:
     LevelSearch(const SearchArcs& arcs, std::int32_t start)
-        : arcs(arcs), n(arcs.head_succ.size() - 1), distances(scattered_array(n, kUnreached)),
-          parents(scattered_array(n, -1)), queue(huge_page_array(n)), reached((n + 63) / 64, 0) {
+        // On huge pages: the search writes them in no order.
+        : arcs(arcs), n(arcs.head_succ.size() - 1), distances(huge_page_array(n, kUnreached)),
+          parents(huge_page_array(n, -1)), queue(huge_page_array(n)), reached((n + 63) / 64, 0) {
         reach(static_cast<std::size_t>(start), 0);
     }
 

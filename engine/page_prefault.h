@@ -10,6 +10,7 @@
 #include "index_list.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace quenlith {
 
@@ -29,5 +30,7 @@ void advise_huge_pages(void* begin, std::size_t bytes);
 // An array of `size` entries left unset, advised onto huge pages before its
 // first write: for the arrays written whole or in no order.
 IndexList huge_page_array(std::size_t size);
+// The same with every entry `fill`.
+IndexList huge_page_array(std::size_t size, std::int32_t fill);
 
 }  // namespace quenlith

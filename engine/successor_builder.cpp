@@ -44,8 +44,7 @@ void SuccessorBuilder::expect_arcs(std::size_t arcs) {
     if (row_starts.empty() && column_mask == kSpareMask) {
         // Counted in no order of columns: huge pages spare most misses in the
         // address translation.
-        in_degrees = huge_page_array(n);
-        std::fill(in_degrees.begin(), in_degrees.end(), 0);
+        in_degrees = huge_page_array(n, 0);
         column_mask = -1;
     }
 }
