@@ -102,7 +102,10 @@ private:
         const std::int32_t* const succ = arcs.succ.data();
         for (std::size_t i = front; i < level_end; ++i) {
             if (i + kHeadAhead < back) prefetch(head + queue[i + kHeadAhead]);
-            if (i + kRowAhead < back) prefetch(succ + head[queue[i + kRowAhead]]);
+            if (i + kRowAhead < back) {
+                const auto later = static_cast<std::size_t>(queue[i + kRowAhead]);
+                prefetch_row(succ + head[later], succ + head[later + 1]);
+            }
             if (i + kTargetsAhead < back) {
                 // The first target's entry, which a new node's distance is written to.
                 const auto later = static_cast<std::size_t>(queue[i + kTargetsAhead]);

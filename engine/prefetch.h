@@ -3,7 +3,9 @@
 // a few arcs early hides most of each miss.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 namespace quenlith {
 
@@ -16,6 +18,19 @@ inline void prefetch(const void* address) {
 #else
     (void)address;
 #endif
+}
+
+// Lines of a row requested at once: a row of a few dozen arcs, or a short one
+// that straddles a line, misses on each line it spans; a longer row is read
+// in order, which the processor's own prefetcher follows.
+inline constexpr std::uintptr_t kRowLines = 4;
+
+// Every line of the row [begin, end), up to kRowLines of them.
+inline void prefetch_row(const std::int32_t* begin, const std::int32_t* end) {
+    constexpr std::uintptr_t kLine = 64;
+    const auto first = reinterpret_cast<std::uintptr_t>(begin) & ~(kLine - 1);
+    const auto last = std::min(reinterpret_cast<std::uintptr_t>(end), first + kRowLines * kLine);
+    for (std::uintptr_t line = first; line < last; line += kLine) prefetch(reinterpret_cast<const void*>(line));
 }
 
 // The same for a line about to be written.

@@ -69,8 +69,8 @@ bool renumber_topologically(std::int32_t num_nodes, const SuccessorIndex& index,
         if (front + kHeadAhead < back) prefetch(old_head + queued[front + kHeadAhead]);
         if (front + kRowAhead < back) {
             const auto later = static_cast<std::size_t>(queued[front + kRowAhead]);
-            prefetch(old_targets + old_head[later]);
-            prefetch(old_weights + old_head[later]);
+            prefetch_row(old_targets + old_head[later], old_targets + old_head[later + 1]);
+            prefetch_row(old_weights + old_head[later], old_weights + old_head[later + 1]);
             prefetch(old_in_degrees + later);
         }
         if (front + kCountersAhead < back) {
