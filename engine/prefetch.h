@@ -1,6 +1,7 @@
-// A hint to bring one cache line in ahead of a read: the arcs of a large
-// sparse graph reach their targets' entries in no order, and a request made
-// a few arcs early hides most of each miss.
+// Hints to bring cache lines in ahead of their use: the arcs of a large
+// sparse graph reach their targets' entries in no order, and a queue reaches
+// its nodes' rows in no order; a request made a few steps early hides most
+// of each miss.
 #pragma once
 
 #include <algorithm>
