@@ -22,7 +22,7 @@ namespace quenlith {
 namespace {
 
 // Queue places ahead of the front at which a node's head, then its row,
-// then its first targets' reached bits are requested.
+// then its first target's distance entry are requested.
 constexpr std::size_t kHeadAhead = 64;
 constexpr std::size_t kRowAhead = 32;
 constexpr std::size_t kTargetsAhead = 8;
