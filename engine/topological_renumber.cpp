@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace quenlith {
 
@@ -25,6 +27,37 @@ constexpr std::size_t kCountersAhead = 8;
 // its own further counters as it is walked.
 constexpr std::int32_t kTargetsAhead = 8;
 
+// Each node's count of predecessors not yet taken. A byte each, so that the
+// counters the rows reach in no order (ten or so a node) mostly come from the
+// cache; a node with 255 or more predecessors keeps 255 there and counts in a
+// full-width array, made only if some node needs it.
+class PendingPredecessors {
+public:
+    explicit PendingPredecessors(const IndexList& in_degrees) : narrow_(in_degrees.size()) {
+        advise_huge_pages(narrow_.data(), narrow_.size());
+        bool any_wide = false;
+        for (std::size_t v = 0; v < in_degrees.size(); ++v) {
+            any_wide |= in_degrees[v] >= kWide;
+            narrow_[v] = static_cast<std::uint8_t>(std::min(in_degrees[v], kWide));
+        }
+        if (any_wide) wide_ = in_degrees;
+    }
+
+    const void* entry(std::int32_t node) const { return narrow_.data() + node; }
+
+    // One more predecessor of `node` taken; says whether it was the last.
+    bool take_one(std::int32_t node) {
+        std::uint8_t& count = narrow_[static_cast<std::size_t>(node)];
+        if (count != kWide) return --count == 0;
+        return --wide_[static_cast<std::size_t>(node)] == 0;
+    }
+
+private:
+    static constexpr std::int32_t kWide = 255;
+    std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> narrow_;
+    IndexList wide_;
+};
+
 }  // namespace
 
 bool renumber_topologically(std::int32_t num_nodes, const SuccessorIndex& index, const SpareArcArrays& spare) {
@@ -32,21 +65,15 @@ bool renumber_topologically(std::int32_t num_nodes, const SuccessorIndex& index,
     const std::int32_t* const old_head = index.head.data();
     const std::int32_t* const old_targets = index.targets.data();
     const std::int32_t* const old_weights = index.weights.data();
-    const std::int32_t* const old_in_degrees = index.in_degrees.data();
 
-    // Each node's count of predecessors not yet taken; once it reaches zero
-    // it is never read as a count again, and holds the node's new number.
-    IndexList counters = huge_page_array(n);
-    std::copy(index.in_degrees.begin(), index.in_degrees.end(), counters.begin());
+    PendingPredecessors pending(index.in_degrees);
     // Each node enters at most once, so an array read from its front is the
     // FIFO, and a node's place in it is its new number.
     IndexList queue = huge_page_array(n);
+    std::int32_t* const queued = queue.data();
     std::size_t back = 0;
     for (std::size_t v = 0; v < n; ++v) {
-        if (counters[v] == 0) {
-            counters[v] = static_cast<std::int32_t>(back);
-            queue[back++] = static_cast<std::int32_t>(v);
-        }
+        if (index.in_degrees[v] == 0) queued[back++] = static_cast<std::int32_t>(v);
     }
     // A graph with no node free of predecessors has a cycle: its record is
     // left alone before anything of the new one is allocated.
@@ -60,9 +87,6 @@ bool renumber_topologically(std::int32_t num_nodes, const SuccessorIndex& index,
     IndexList head = huge_page_array(n + 1);
     IndexList targets = huge_page_array(arcs);
     IndexList weights = huge_page_array(arcs);
-    IndexList in_degrees = huge_page_array(n);
-    std::int32_t* const count = counters.data();
-    std::int32_t* const queued = queue.data();
     std::size_t out = 0;
     head[0] = 0;
     for (std::size_t front = 0; front < back; ++front) {
@@ -71,42 +95,47 @@ bool renumber_topologically(std::int32_t num_nodes, const SuccessorIndex& index,
             const auto later = static_cast<std::size_t>(queued[front + kRowAhead]);
             prefetch_row(old_targets + old_head[later], old_targets + old_head[later + 1]);
             prefetch_row(old_weights + old_head[later], old_weights + old_head[later + 1]);
-            prefetch(old_in_degrees + later);
         }
         if (front + kCountersAhead < back) {
             const auto later = static_cast<std::size_t>(queued[front + kCountersAhead]);
             const std::int32_t last = std::min(old_head[later + 1], old_head[later] + kTargetsAhead);
-            for (std::int32_t k = old_head[later]; k < last; ++k) prefetch(count + old_targets[k]);
+            for (std::int32_t k = old_head[later]; k < last; ++k) prefetch(pending.entry(old_targets[k]));
         }
         const auto b = static_cast<std::size_t>(queued[front]);
         const std::int32_t begin = old_head[b];
         const std::int32_t end = old_head[b + 1];
-        in_degrees[front] = old_in_degrees[b];
         for (std::int32_t k = begin; k < end; ++k) {
             // The first targets' counters were requested with the row.
-            if (k + kTargetsAhead < end) prefetch(count + old_targets[k + kTargetsAhead]);
+            if (k + kTargetsAhead < end) prefetch(pending.entry(old_targets[k + kTargetsAhead]));
             const std::int32_t t = old_targets[k];
             weights[out] = old_weights[k];
             targets[out++] = t;
-            if (--count[t] == 0) {
-                count[t] = static_cast<std::int32_t>(back);
-                queued[back++] = t;
-            }
+            if (pending.take_one(t)) queued[back++] = t;
         }
         head[front + 1] = static_cast<std::int32_t>(out);
     }
     if (back != n) return false;
 
+    // The old in-degrees become the new numbers and the queue the new
+    // in-degrees: each pair of entries is read and written together, so a
+    // node's line comes in once, and neither takes a fresh array.
+    std::int32_t* const number = index.in_degrees.data();
+    for (std::size_t rank = 0; rank < n; ++rank) {
+        if (rank + kPrefetchArcs < n) prefetch_to_write(number + queued[rank + kPrefetchArcs]);
+        const auto v = static_cast<std::size_t>(queued[rank]);
+        queued[rank] = number[v];
+        number[v] = static_cast<std::int32_t>(rank);
+    }
     // The targets in their new numbers, read ahead as the arcs go by.
     for (std::size_t k = 0; k < arcs; ++k) {
-        if (k + kPrefetchArcs < arcs) prefetch(count + targets[k + kPrefetchArcs]);
-        targets[k] = count[static_cast<std::size_t>(targets[k])];
+        if (k + kPrefetchArcs < arcs) prefetch(number + targets[k + kPrefetchArcs]);
+        targets[k] = number[static_cast<std::size_t>(targets[k])];
     }
 
     index.head.swap(head);
     index.targets.swap(targets);
     index.weights.swap(weights);
-    index.in_degrees.swap(in_degrees);
+    index.in_degrees.swap(queue);
     spare.targets.swap(targets);
     spare.weights.swap(weights);
     return true;

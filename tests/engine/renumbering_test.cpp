@@ -1,7 +1,10 @@
 // Topological renumbering at construction: the exact numbering of the queue
-// order and its tie-breaks, the cycles that leave a graph as it was, and the
-// identity renumbering of a graph saved and loaded again.
+// order and its tie-breaks, the cycles that leave a graph as it was, nodes
+// with more predecessors than a byte counts, and the identity renumbering of
+// a graph saved and loaded again.
 #include "test_support.h"
+
+#include <deque>
 
 namespace quenlith::test {
 namespace {
@@ -60,6 +63,82 @@ INSTANTIATE_TEST_SUITE_P(
         // Without the self-loop on 1, nodes 0 and 1 would swap.
         RenumberCase{{"SelfLoopMakesCyclic"}, {{0, 0}, {2, 3}}, {0, 0, 2}, {0, 1}, {2, 3}, {0, 2}, {1, 1}}),
     case_name<RenumberCase>);
+
+// The successor index of an acyclic matrix renumbered in Kahn's FIFO order,
+// counted plainly with full-width counters.
+struct SuccessorIndexOf {
+    IndexList head{0}, succ, weights, in_degrees;
+
+    explicit SuccessorIndexOf(const AdjacencyMatrix& matrix) {
+        const std::size_t n = matrix.size();
+        IndexList remaining(n, 0);
+        for (const IndexList& row : matrix) {
+            for (std::size_t j = 0; j < n; ++j) remaining[j] += row[j] != 0;
+        }
+        std::deque<std::size_t> queue;
+        for (std::size_t v = 0; v < n; ++v) {
+            if (remaining[v] == 0) queue.push_back(v);
+        }
+        IndexList number(n), old_targets;
+        std::int32_t next = 0;
+        for (; !queue.empty(); queue.pop_front()) {
+            const std::size_t v = queue.front();
+            number[v] = next++;
+            in_degrees.push_back(0);
+            for (std::size_t j = 0; j < n; ++j) {
+                if (matrix[v][j] == 0) continue;
+                old_targets.push_back(static_cast<std::int32_t>(j));
+                weights.push_back(matrix[v][j]);
+                if (--remaining[j] == 0) queue.push_back(j);
+            }
+            head.push_back(static_cast<std::int32_t>(old_targets.size()));
+        }
+        for (const std::int32_t t : old_targets) succ.push_back(number[static_cast<std::size_t>(t)]);
+        for (const std::int32_t t : succ) ++in_degrees[static_cast<std::size_t>(t)];
+    }
+};
+
+// Sources 0..count-1 each with an arc to node `count`, and so has node
+// count+1, itself freed by source 1: `count` comes last in the queue only if
+// all count+1 of its predecessors were counted.
+AdjacencyMatrix fan_in(std::int32_t count) {
+    const auto n = static_cast<std::size_t>(count) + 2;
+    AdjacencyMatrix matrix(n, IndexList(n, 0));
+    for (std::size_t source = 0; source + 2 < n; ++source) {
+        matrix[source][n - 2] = static_cast<std::int32_t>(source % 9) + 1;
+    }
+    matrix[1][n - 1] = 3;
+    matrix[n - 1][n - 2] = 4;
+    return matrix;
+}
+
+struct ManyPredecessorsCase : NamedCase {
+    AdjacencyMatrix matrix;
+};
+
+class ManyPredecessors : public ::testing::TestWithParam<ManyPredecessorsCase> {};
+
+TEST_P(ManyPredecessors, AreCountedInFull) {
+    const AdjacencyMatrix& matrix = GetParam().matrix;
+    const SuccessorIndexOf expected(matrix);
+    const Graph graph(matrix);
+    EXPECT_EQ(graph.head_succ(), expected.head);
+    EXPECT_EQ(graph.succ(), expected.succ);
+    EXPECT_EQ(graph.weights_succ(), expected.weights);
+    EXPECT_EQ(graph.demi_degre_int(), expected.in_degrees);
+    expect_invariants(graph);
+}
+
+// A byte holds counts below 255; the nodes of these graphs have 254, 255, 256
+// and up to several hundred predecessors.
+INSTANTIATE_TEST_SUITE_P(Counts, ManyPredecessors,
+                         ::testing::Values(ManyPredecessorsCase{{"FanIn253"}, fan_in(253)},
+                                           ManyPredecessorsCase{{"FanIn254"}, fan_in(254)},
+                                           ManyPredecessorsCase{{"FanIn255"}, fan_in(255)},
+                                           ManyPredecessorsCase{{"FanIn700"}, fan_in(700)},
+                                           ManyPredecessorsCase{{"DenseRandom300"}, random_matrix(300, 0.95, true, 3)},
+                                           ManyPredecessorsCase{{"DenseRandom600"}, random_matrix(600, 0.6, true, 4)}),
+                         case_name<ManyPredecessorsCase>);
 
 struct AcyclicCase : NamedCase {
     AdjacencyMatrix matrix;
