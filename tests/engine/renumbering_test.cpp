@@ -98,17 +98,18 @@ struct SuccessorIndexOf {
     }
 };
 
-// Sources 0..count-1 each with an arc to node `count`, and so has node
-// count+1, itself freed by source 1: `count` comes last in the queue only if
-// all count+1 of its predecessors were counted.
-AdjacencyMatrix fan_in(std::int32_t count) {
-    const auto n = static_cast<std::size_t>(count) + 2;
+// A node of `predecessors` predecessors: every source has an arc to it, and
+// so has one more node, freed by source 1, so that it comes last in the queue
+// only if all of its predecessors were counted.
+AdjacencyMatrix fan_in(std::int32_t predecessors) {
+    const auto n = static_cast<std::size_t>(predecessors) + 1;
+    const std::size_t sink = n - 2;
     AdjacencyMatrix matrix(n, IndexList(n, 0));
-    for (std::size_t source = 0; source + 2 < n; ++source) {
-        matrix[source][n - 2] = static_cast<std::int32_t>(source % 9) + 1;
+    for (std::size_t source = 0; source < sink; ++source) {
+        matrix[source][sink] = static_cast<std::int32_t>(source % 9) + 1;
     }
     matrix[1][n - 1] = 3;
-    matrix[n - 1][n - 2] = 4;
+    matrix[n - 1][sink] = 4;
     return matrix;
 }
 
@@ -129,13 +130,13 @@ TEST_P(ManyPredecessors, AreCountedInFull) {
     expect_invariants(graph);
 }
 
-// A byte holds counts below 255; the nodes of these graphs have 254, 255, 256
-// and up to several hundred predecessors.
+// A byte holds counts below 255; the dense random graphs have many nodes of
+// several hundred predecessors.
 INSTANTIATE_TEST_SUITE_P(Counts, ManyPredecessors,
-                         ::testing::Values(ManyPredecessorsCase{{"FanIn253"}, fan_in(253)},
-                                           ManyPredecessorsCase{{"FanIn254"}, fan_in(254)},
+                         ::testing::Values(ManyPredecessorsCase{{"FanIn254"}, fan_in(254)},
                                            ManyPredecessorsCase{{"FanIn255"}, fan_in(255)},
-                                           ManyPredecessorsCase{{"FanIn700"}, fan_in(700)},
+                                           ManyPredecessorsCase{{"FanIn256"}, fan_in(256)},
+                                           ManyPredecessorsCase{{"FanIn701"}, fan_in(701)},
                                            ManyPredecessorsCase{{"DenseRandom300"}, random_matrix(300, 0.95, true, 3)},
                                            ManyPredecessorsCase{{"DenseRandom600"}, random_matrix(600, 0.6, true, 4)}),
                          case_name<ManyPredecessorsCase>);
