@@ -1,9 +1,10 @@
 // The predecessor index: the same arcs grouped by target, placed by counting.
 // Each block is filled from its end in the order the successor index lists
-// the arcs, which gives sources in decreasing order. Small graphs place every
-// arc in one sweep; large ones in two passes over bands of targets (one whose
-// slots stay in the cache), the first by row groups when rows list their
-// targets in increasing order.
+// the arcs, which gives sources in decreasing order. Small graphs, and large
+// ones whose arcs nearly all stay near their sources, place every arc in one
+// sweep; the others in two passes over bands of targets (one whose slots stay
+// in the cache), the first by row groups when rows list their targets in
+// increasing order.
 #include "build_predecessors.h"
 
 #include "band_streams.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -90,6 +92,23 @@ void place_in_one_sweep(const Placement& p) {
             p.weights[slot] = p.arc_weights[k];
         }
     }
+}
+
+// Whether few enough arcs are far for one sweep to beat the bands, from the
+// blocks' ends. Targets in no order give up within the first rows.
+bool arcs_stay_near(const SuccessorArrays& successors, const std::int32_t* block_end) {
+    const std::int32_t* const row_start = successors.heads.data();
+    const std::int32_t* const targets = successors.targets.data();
+    std::size_t far = 0;
+    std::int32_t k = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(successors.num_nodes); ++i) {
+        const std::int32_t own = block_end[i];
+        for (const std::int32_t row_end = row_start[i + 1]; k < row_end; ++k) {
+            far += std::abs(block_end[targets[k]] - own) > kNearArcs;
+        }
+        if (far * kFarArcsShare > static_cast<std::size_t>(k) + kBandArcs) return false;
+    }
+    return true;
 }
 
 // Where each band's stretch for the first pass ends: at the end of its last
@@ -256,7 +275,8 @@ PredecessorPlacement place_predecessors(const SuccessorArrays& successors, const
     // The first pass's room must keep every entry's place a 32-bit count; and
     // each epoch marks every band, which must stay small beside the arcs.
     const bool banded = m >= kBandedFromArcs && m <= kMaxCount - budget &&
-                        BandKeys(offset_bits).epochs(n) * kMaxBands <= m / kArcsPerMark;
+                        BandKeys(offset_bits).epochs(n) * kMaxBands <= m / kArcsPerMark &&
+                        !arcs_stay_near(successors, heads.data());
     const Bands bands = banded ? bands_of(successors.in_degrees, budget, offset_bits) : Bands{};
     // The banded first pass writes a band's worth above the arcs, so that the
     // second needs no copy of a band; the arrays shrink back after it.

@@ -14,6 +14,14 @@ inline constexpr std::size_t kBandedFromArcs = std::size_t{1} << 20;
 // Arcs of a band of several targets: the band's slots stay in the
 // second-level cache while its arcs are placed.
 inline constexpr std::size_t kBandArcs = std::size_t{1} << 16;
+// An arc is near when its target's block starts within this many entries of
+// its source's own: one sweep writes such arcs where it has just written, in
+// the cache, as grids, meshes and banded matrices have them.
+inline constexpr std::int32_t kNearArcs = static_cast<std::int32_t>(kBandArcs / 2);
+// A large graph is still placed in one sweep when no more than one arc in
+// this many is far. Measured: a near arc costs about half what bands cost it,
+// a far arc about twice, so one in three would break even.
+inline constexpr std::size_t kFarArcsShare = 8;
 // Most bands the first pass writes to at once, one stream per band and array.
 inline constexpr std::size_t kMaxBands = 1024;
 // Arcs of a band of several targets among `arcs` in all; also the room past

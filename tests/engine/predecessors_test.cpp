@@ -143,5 +143,48 @@ INSTANTIATE_TEST_SUITE_P(
                       BandedCase{{"SourcesInEpochs"}, sources_in_epochs, PredecessorPlacement::bands}),
     case_name<BandedCase>);
 
+// A large grid, arcs right and down, with one arc from every
+// `far_from_every`th node of its top half to the node half the grid below
+// (none for 0), and if asked one arc from the last node back to the first.
+struct GridCase : NamedCase {
+    std::int32_t far_from_every;
+    bool cycle;
+    PredecessorPlacement placement;
+};
+
+Graph grid(const GridCase& shape) {
+    constexpr std::int32_t side = 1024;
+    constexpr std::int32_t n = side * side;
+    static_assert(std::size_t{2} * side * (side - 1) >= kBandedFromArcs);
+    SuccessorBuilder successors(n);
+    for (std::int32_t v = 0; v < n; ++v) {
+        successors.begin_row();
+        if (shape.cycle && v == n - 1) successors.add_cell(0, 3);
+        if (v % side + 1 < side) successors.add_cell(v + 1, v % 7 + 1);
+        if (v + side < n) successors.add_cell(v + side, v % 5 + 1);
+        if (shape.far_from_every > 0 && v < n / 2 && v % shape.far_from_every == 0) successors.add_cell(v + n / 2, 9);
+    }
+    return Graph(std::move(successors));
+}
+
+class GridPlacement : public ::testing::TestWithParam<GridCase> {};
+
+TEST_P(GridPlacement, SweepsOnceUnlessManyArcsAreFar) {
+    const Graph graph = grid(GetParam());
+    ASSERT_EQ(last_predecessor_placement(), GetParam().placement);
+    expect_invariants(graph);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LargeGrids, GridPlacement,
+    // Renumbered along its anti-diagonals, each arc still ends a diagonal on.
+    ::testing::Values(GridCase{{"Acyclic"}, 0, false, PredecessorPlacement::one_sweep},
+                      GridCase{{"WithACycle"}, 0, true, PredecessorPlacement::one_sweep},
+                      // Under one arc in a hundred far.
+                      GridCase{{"FewFarArcs"}, 32, false, PredecessorPlacement::one_sweep},
+                      // One arc in five far: bands.
+                      GridCase{{"ManyFarArcs"}, 1, false, PredecessorPlacement::bands}),
+    case_name<GridCase>);
+
 }  // namespace
 }  // namespace quenlith::test
