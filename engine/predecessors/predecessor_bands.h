@@ -14,7 +14,7 @@ inline constexpr std::size_t kBandedFromArcs = std::size_t{1} << 20;
 // Arcs of a band of several targets: the band's slots stay in the
 // second-level cache while its arcs are placed.
 inline constexpr std::size_t kBandArcs = std::size_t{1} << 16;
-// An arc is near when its target's block starts within this many entries of
+// An arc is near when its target's block ends within this many entries of
 // its source's own: one sweep writes such arcs where it has just written, in
 // the cache, as grids, meshes and banded matrices have them.
 inline constexpr std::int32_t kNearArcs = static_cast<std::int32_t>(kBandArcs / 2);
