@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <vector>
 
 namespace quenlith {
 namespace {
@@ -28,17 +29,58 @@ namespace {
 // Consecutive targets whose arcs are placed together.
 struct Bands {
     IndexList first_target;  // one entry per band, then n
-    IndexList band_of;       // band of each target
-    BandKeys keys{0};        // how a source and a target's offset in its band make an entry
+    // The band of each bucket's first target. No bucket is wider than a band
+    // (the last band aside), so none holds two bands' starts: a target's band
+    // is its bucket's or the next. An entry per target would leave the cache
+    // at 10^7 nodes and cost a miss per arc.
+    std::vector<std::uint16_t> bucket_band;
+    std::uint32_t bucket_bits = 0;  // a target's bucket: the target shifted right by these
+    BandKeys keys{0};               // how a source and a target's offset in its band make an entry
 };
+static_assert(kMaxBands <= 0xFFFF, "a band's number fits a bucket's entry");
+
+// A target's band, from plain copies that a loop keeps in registers (see
+// Placement below).
+struct BandLookup {
+    const std::uint16_t* bucket_band;
+    const std::int32_t* first_target;
+    std::uint32_t bucket_bits;
+
+    explicit BandLookup(const Bands& bands)
+        : bucket_band(bands.bucket_band.data()), first_target(bands.first_target.data()),
+          bucket_bits(bands.bucket_bits) {}
+    const std::uint16_t* bucket_entry(std::int32_t target) const {
+        return bucket_band + (static_cast<std::uint32_t>(target) >> bucket_bits);
+    }
+    std::int32_t band_of(std::int32_t target) const {
+        const std::int32_t band = *bucket_entry(target);
+        return band + (target >= first_target[band + 1]);
+    }
+};
+
+// Buckets for `bands`, whose first targets are set.
+void fill_buckets(Bands& bands) {
+    const std::size_t band_count = bands.first_target.size() - 1;
+    const auto n = static_cast<std::uint32_t>(bands.first_target.back());
+    std::uint32_t narrowest = std::max<std::uint32_t>(n, 1);
+    for (std::size_t b = 0; b + 1 < band_count; ++b) {
+        narrowest = std::min(narrowest, static_cast<std::uint32_t>(bands.first_target[b + 1] - bands.first_target[b]));
+    }
+    bands.bucket_bits = static_cast<std::uint32_t>(std::bit_width(narrowest)) - 1;
+    bands.bucket_band.resize(n == 0 ? 0 : ((n - 1) >> bands.bucket_bits) + 1);
+    std::size_t band = 0;
+    for (std::size_t c = 0; c < bands.bucket_band.size(); ++c) {
+        const auto first = static_cast<std::int32_t>(c << bands.bucket_bits);
+        while (bands.first_target[band + 1] <= first) ++band;
+        bands.bucket_band[c] = static_cast<std::uint16_t>(band);
+    }
+}
 
 // Consecutive targets in bands of at most `budget` arcs and at most
 // 2^offset_bits targets; none when that takes more than kMaxBands bands.
 Bands bands_of(const IndexList& in_degrees, std::size_t budget, std::uint32_t offset_bits) {
     Bands bands;
     bands.keys = BandKeys(offset_bits);
-    // Read in no order of targets by the first pass.
-    bands.band_of = huge_page_array(in_degrees.size());
     bands.first_target.push_back(0);
     const std::size_t width_limit = std::size_t{1} << offset_bits;
     std::size_t arcs = 0;
@@ -53,9 +95,9 @@ Bands bands_of(const IndexList& in_degrees, std::size_t budget, std::uint32_t of
         }
         arcs += degree;
         ++width;
-        bands.band_of[t] = static_cast<std::int32_t>(bands.first_target.size() - 1);
     }
     bands.first_target.push_back(static_cast<std::int32_t>(in_degrees.size()));
+    fill_buckets(bands);
     return bands;
 }
 
@@ -137,8 +179,7 @@ struct FirstPass {
 FirstPass place_into_bands(const Placement& p, const Bands& bands) {
     BandStreams streams(p.sources, p.weights, band_ends(p, bands));
     FirstPass pass;
-    const std::int32_t* const band_of = bands.band_of.data();
-    const std::int32_t* const first_target = bands.first_target.data();
+    const BandLookup lookup(bands);
     const BandKeys keys = bands.keys;
     const std::int32_t arcs = p.row_start[p.num_nodes];
     const std::int32_t ahead = static_cast<std::int32_t>(kPrefetchArcs);
@@ -147,12 +188,13 @@ FirstPass place_into_bands(const Placement& p, const Bands& bands) {
         const auto source = static_cast<std::uint32_t>(i);
         if (i > 0 && keys.starts_epoch(source)) streams.mark(pass.epoch_start);
         for (const std::int32_t block_end = p.row_start[i + 1]; k < block_end; ++k) {
-            // Targets in no order miss the cache on band_of unless asked for early.
-            if (k < arcs - ahead) prefetch(band_of + p.targets[k + ahead]);
+            // A table of fine buckets (a heavy target is a band alone) may
+            // still miss the cache when targets come in no order.
+            if (k < arcs - ahead) prefetch(lookup.bucket_entry(p.targets[k + ahead]));
             const std::int32_t t = p.targets[k];
-            const std::int32_t b = band_of[t];
-            streams.put(static_cast<std::size_t>(b), keys.key(source, static_cast<std::uint32_t>(t - first_target[b])),
-                        p.arc_weights[k]);
+            const std::int32_t b = lookup.band_of(t);
+            streams.put(static_cast<std::size_t>(b),
+                        keys.key(source, static_cast<std::uint32_t>(t - lookup.first_target[b])), p.arc_weights[k]);
         }
     }
     pass.band_start = streams.finish();

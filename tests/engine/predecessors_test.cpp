@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace quenlith::test {
 namespace {
@@ -126,6 +127,36 @@ Graph sources_in_epochs() {
     return Graph(std::move(successors));
 }
 
+// The bench's random DAG made smaller: 2^17 nodes in an order drawn at
+// random, each with up to ten arcs to nodes later in it. Renumbered, and
+// with few arcs a target, its bands are thousands of targets wide and end
+// anywhere within the buckets that look them up.
+Graph shuffled_sparse_dag() {
+    constexpr std::int32_t n = 1 << 17;
+    std::uint32_t state = 2024;
+    const auto draw = [&state](std::int32_t below) {
+        state = state * 1664525U + 1013904223U;
+        return static_cast<std::int32_t>((state >> 8) % static_cast<std::uint32_t>(below));
+    };
+    IndexList node_at(n);  // the order the arcs follow
+    for (std::int32_t k = 0; k < n; ++k) node_at[k] = k;
+    for (std::int32_t k = n - 1; k > 0; --k) std::swap(node_at[k], node_at[draw(k + 1)]);
+    IndexList place(n);
+    for (std::int32_t k = 0; k < n; ++k) place[node_at[k]] = k;
+    SuccessorBuilder successors(n);
+    IndexList row;
+    for (std::int32_t v = 0; v < n; ++v) {
+        successors.begin_row();
+        row.clear();
+        const std::int32_t later = n - 1 - place[v];
+        for (int a = 0; a < 10 && later > 0; ++a) row.push_back(node_at[place[v] + 1 + draw(later)]);
+        std::sort(row.begin(), row.end());
+        row.erase(std::unique(row.begin(), row.end()), row.end());
+        for (const std::int32_t t : row) successors.add_cell(t, t % 9 + 1);
+    }
+    return Graph(std::move(successors));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     LargeGraphs, BandedPlacement,
     // Rows with arcs in every band, taken in groups of rows; 1500 rows end in a
@@ -140,6 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  PredecessorPlacement::bands},
                       // Fewer arcs a row than bands: placed arc by arc.
                       BandedCase{{"HeavyTargets"}, sixteen_heavy_targets, PredecessorPlacement::bands},
+                      BandedCase{{"ShuffledSparseDag"}, shuffled_sparse_dag, PredecessorPlacement::bands},
                       BandedCase{{"SourcesInEpochs"}, sources_in_epochs, PredecessorPlacement::bands}),
     case_name<BandedCase>);
 
