@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <utility>
+#include <numeric>
+#include <random>
 
 namespace quenlith::test {
 namespace {
@@ -133,14 +134,10 @@ Graph sources_in_epochs() {
 // anywhere within the buckets that look them up.
 Graph shuffled_sparse_dag() {
     constexpr std::int32_t n = 1 << 17;
-    std::uint32_t state = 2024;
-    const auto draw = [&state](std::int32_t below) {
-        state = state * 1664525U + 1013904223U;
-        return static_cast<std::int32_t>((state >> 8) % static_cast<std::uint32_t>(below));
-    };
+    std::mt19937 random(2024);
     IndexList node_at(n);  // the order the arcs follow
-    for (std::int32_t k = 0; k < n; ++k) node_at[k] = k;
-    for (std::int32_t k = n - 1; k > 0; --k) std::swap(node_at[k], node_at[draw(k + 1)]);
+    std::iota(node_at.begin(), node_at.end(), 0);
+    std::shuffle(node_at.begin(), node_at.end(), random);
     IndexList place(n);
     for (std::int32_t k = 0; k < n; ++k) place[node_at[k]] = k;
     SuccessorBuilder successors(n);
@@ -149,7 +146,9 @@ Graph shuffled_sparse_dag() {
         successors.begin_row();
         row.clear();
         const std::int32_t later = n - 1 - place[v];
-        for (int a = 0; a < 10 && later > 0; ++a) row.push_back(node_at[place[v] + 1 + draw(later)]);
+        for (int a = 0; a < 10 && later > 0; ++a) {
+            row.push_back(node_at[place[v] + 1 + static_cast<std::int32_t>(random() % later)]);
+        }
         std::sort(row.begin(), row.end());
         row.erase(std::unique(row.begin(), row.end()), row.end());
         for (const std::int32_t t : row) successors.add_cell(t, t % 9 + 1);
