@@ -21,6 +21,11 @@ ENGINE_BUILD := build/engine-tests
 NINJA_ENV := MAKEFLAGS=
 # Every separate CMake tree (engine tests, sanitizers, fuzzers) uses the venv's CMake and Ninja.
 CMAKE_CONFIGURE := $(VENV)/bin/cmake -S . -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja)
+# The test builds are Debug builds (assertions on) at -O1: the large-graph
+# tests take most of a run, which -O1 cuts from about 25 s of processor time
+# to 3. -g1 keeps the line tables that backtraces need and drops the full
+# debug information, which took nearly half of the tests' compile time.
+DEBUG_BUILD := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 # Installs Debian packages, through sudo when not root.
 apt_install = if [ "$$(id -u)" = 0 ]; then SUDO=; else SUDO=sudo; fi; \
 	$$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $(1)
@@ -62,17 +67,17 @@ typecheck: $(VENV)/.installed $(VENV)/.test-deps
 	$(PY) -m mypy.stubtest --allowlist tests/stubtest-allowlist.txt quenlith
 	$(if $(wildcard examples/*.py),$(PY) -m mypy --strict $(wildcard examples/*.py))
 
-# Runs both fuzz harnesses, as built in $(1), on every committed corpus input.
-replay_corpus = for target in load_fuzzer build_fuzzer; do \
-	  $(1)/$${target}_replay tests/fuzz/corpus/$$target || exit 1; done
+# Runs the engine suite built in $(1), with environment $(2), in one process:
+# the whole suite takes about 6 s of processor time, where starting a process
+# for each case (ctest) took 20 s more, and 5 to 6 minutes more in a sanitizer or
+# unoptimized build. Its failures and the summary are shown. Then both fuzz
+# harnesses on every committed corpus input, so that each stays a regression test.
+engine_suite_in = cd $(1) && $(2) ./engine_tests --gtest_brief=1 && \
+	for target in load_fuzzer build_fuzzer; do \
+	  $(2) ./$${target}_replay $(abspath tests/fuzz/corpus)/$$target || exit 1; done
 
-# The engine cases in one process: the whole suite takes about 6 s of
-# processor time, where starting a process for each case (ctest) took 20 s
-# more. Its failures and the summary are shown. Then the fuzz corpus, so that
-# every committed input stays a regression test.
 test-engine: $(ENGINE_BUILD)/engine_tests
-	cd $(ENGINE_BUILD) && ./engine_tests --gtest_brief=1
-	$(call replay_corpus,$(ENGINE_BUILD))
+	$(call engine_suite_in,$(ENGINE_BUILD))
 
 $(PY):
 	@python313="$$($(find_python313))"; \
@@ -126,14 +131,11 @@ $(CLANG_READY):
 	fi
 	mkdir -p $(@D) && touch $@
 
-# A Debug build (assertions on) at -O1: the large-graph tests take most of
-# the run, which -O1 cuts from about 25 s of processor time to 3. -g1 keeps
-# the line tables that backtraces need and drops the full debug information,
-# which took nearly half of the tests' compile time. The binary is touched as
-# ninja leaves it alone when nothing changed, or every run would configure again.
+# The binary is touched as ninja leaves it alone when nothing changed, or
+# every run would configure again.
 $(ENGINE_BUILD)/engine_tests: $(VENV)/.build-deps /usr/include/gtest/gtest.h $(SOURCES) $(ENGINE_TEST_SOURCES) $(SETUP)
-	$(NINJA_ENV) $(CMAKE_CONFIGURE) -B $(ENGINE_BUILD) -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQUENLITH_TEST_PCH=ON > /dev/null
+	$(NINJA_ENV) $(CMAKE_CONFIGURE) -B $(ENGINE_BUILD) -DQUENLITH_BUILD_MODULE=OFF -DQUENLITH_BUILD_TESTS=ON $(DEBUG_BUILD) \
+	  -DQUENLITH_TEST_PCH=ON > /dev/null
 	$(NINJA_ENV) $(VENV)/bin/cmake --build $(ENGINE_BUILD)
 	touch $@
 

@@ -10,18 +10,25 @@
 # AVX2, so that the kernels are chosen at run time as there. Included by the
 # Makefile, whose set-up it uses.
 
-.PHONY: test-libcxx test-windows test-aarch64 test-portable test-without-avx2
+.PHONY: test-libcxx test-libcxx-engine test-libcxx-python test-windows test-aarch64 test-portable \
+	test-portable-engine test-portable-python test-without-avx2
 
 LIBCXX_ENGINE := build/libcxx-engine
 LIBCXX_MODULE := build/libcxx-module
 # Debian's GoogleTest is built for libstdc++, so the engine tests compile their own.
 GTEST_SOURCE_DIR := /usr/src/googletest
 # A clang and libc++ build into $(1), with extra CMake options $(2).
-libcxx_build = $(CMAKE_CONFIGURE) -B $(1) -DCMAKE_CXX_COMPILER=$(CLANGXX) -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
-	-DCMAKE_BUILD_TYPE=Debug $(2) > /dev/null && $(VENV)/bin/cmake --build $(1)
+libcxx_build = $(NINJA_ENV) $(CMAKE_CONFIGURE) -B $(1) -DCMAKE_CXX_COMPILER=$(CLANGXX) -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
+	$(DEBUG_BUILD) $(2) > /dev/null && $(NINJA_ENV) $(VENV)/bin/cmake --build $(1)
 
-test-libcxx: $(LIBCXX_ENGINE)/engine_tests $(LIBCXX_MODULE)/.built $(VENV)/.test-deps
-	cd $(LIBCXX_ENGINE) && ../../$(VENV)/bin/ctest --output-on-failure
+# The two suites side by side, as in make test.
+test-libcxx:
+	@$(MAKE) --no-print-directory -j2 --output-sync=target test-libcxx-engine test-libcxx-python
+
+test-libcxx-engine: $(LIBCXX_ENGINE)/engine_tests
+	$(call engine_suite_in,$(LIBCXX_ENGINE))
+
+test-libcxx-python: $(LIBCXX_MODULE)/.built $(VENV)/.test-deps
 	$(call pytest_module_in,$(LIBCXX_MODULE))
 
 # Each engine binary is touched after its build: ninja leaves it alone when
@@ -50,7 +57,7 @@ $(WINDOWS_ENGINE)/engine_tests.exe: $(VENV)/.build-deps /usr/bin/$(MINGW)-g++-po
 		$(SOURCES) $(ENGINE_TEST_SOURCES) $(SETUP)
 	$(CMAKE_CONFIGURE) -B $(WINDOWS_ENGINE) -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_C_COMPILER=$(MINGW)-gcc-posix \
 	  -DCMAKE_CXX_COMPILER=$(MINGW)-g++-posix -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
-	  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST -DCMAKE_BUILD_TYPE=Debug -DQUENLITH_BUILD_MODULE=OFF \
+	  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST $(DEBUG_BUILD) -DQUENLITH_BUILD_MODULE=OFF \
 	  -DQUENLITH_BUILD_TESTS=ON -DQUENLITH_GTEST_SOURCE_DIR=$(GTEST_SOURCE_DIR) > /dev/null
 	$(VENV)/bin/cmake --build $(WINDOWS_ENGINE)
 	touch $@
@@ -58,12 +65,18 @@ $(WINDOWS_ENGINE)/engine_tests.exe: $(VENV)/.build-deps /usr/bin/$(MINGW)-g++-po
 PORTABLE_ENGINE := build/portable-engine
 PORTABLE_MODULE := build/portable-module
 # A gcc build with only the portable kernels into $(1), with extra CMake options $(2).
-portable_build = $(CMAKE_CONFIGURE) -B $(1) -DQUENLITH_KERNELS=portable -DCMAKE_BUILD_TYPE=Debug $(2) > /dev/null && \
-	$(VENV)/bin/cmake --build $(1)
+portable_build = $(NINJA_ENV) $(CMAKE_CONFIGURE) -B $(1) -DQUENLITH_KERNELS=portable $(DEBUG_BUILD) $(2) > /dev/null && \
+	$(NINJA_ENV) $(VENV)/bin/cmake --build $(1)
+
+# The two suites side by side, as in make test.
+test-portable:
+	@$(MAKE) --no-print-directory -j2 --output-sync=target test-portable-engine test-portable-python
+
+test-portable-engine: $(PORTABLE_ENGINE)/engine_tests
+	$(call engine_suite_in,$(PORTABLE_ENGINE))
 
 # The installed module too: some Python tests import it in child processes.
-test-portable: $(PORTABLE_ENGINE)/engine_tests $(PORTABLE_MODULE)/.built $(VENV)/.installed $(VENV)/.test-deps
-	cd $(PORTABLE_ENGINE) && ../../$(VENV)/bin/ctest --output-on-failure
+test-portable-python: $(PORTABLE_MODULE)/.built $(VENV)/.installed $(VENV)/.test-deps
 	$(call pytest_module_in,$(PORTABLE_MODULE))
 
 $(PORTABLE_ENGINE)/engine_tests: $(VENV)/.build-deps /usr/include/gtest/gtest.h $(SOURCES) $(ENGINE_TEST_SOURCES) $(SETUP)

@@ -2,14 +2,14 @@
 # the Python suite against sanitizer builds, libFuzzer, and the soak.
 # Included by the Makefile, whose set-up targets and variables they use.
 
-.PHONY: sanitize fuzz soak
+.PHONY: sanitize sanitize-engine sanitize-python fuzz soak
 
 SANITIZE_ENGINE := build/sanitize-engine
 SANITIZE_MODULE := build/sanitize-module
-SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1 -D_GLIBCXX_ASSERTIONS
+SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS
 # A gcc build with the sanitizers into $(1), with extra CMake options $(2).
-sanitize_build = $(CMAKE_CONFIGURE) -B $(1) -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" $(2) > /dev/null && \
-	$(VENV)/bin/cmake --build $(1)
+sanitize_build = $(NINJA_ENV) $(CMAKE_CONFIGURE) -B $(1) -DCMAKE_CXX_COMPILER=g++ $(DEBUG_BUILD) -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" $(2) > /dev/null && \
+	$(NINJA_ENV) $(VENV)/bin/cmake --build $(1)
 UBSAN_ENV := UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # The interpreter is not instrumented: the ASan runtime must be loaded first, and
 # libstdc++ with it so that ASan finds the real __cxa_throw. Leak detection covers
@@ -24,8 +24,15 @@ UBSAN_ENV := UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 SANITIZED_ENV := LD_PRELOAD="$$(g++ -print-file-name=libasan.so) $$(g++ -print-file-name=libstdc++.so)" \
 	ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions=$(abspath tests/sanitize/lsan.supp):print_suppressions=0 $(UBSAN_ENV)
 
-sanitize: $(SANITIZE_ENGINE)/engine_tests $(SANITIZE_MODULE)/.built $(VENV)/.test-deps
-	cd $(SANITIZE_ENGINE) && ASAN_OPTIONS=detect_stack_use_after_return=1 $(UBSAN_ENV) ../../$(VENV)/bin/ctest --output-on-failure
+# The two suites side by side, as in make test: each is a single process for
+# most of its run.
+sanitize:
+	@$(MAKE) --no-print-directory -j2 --output-sync=target sanitize-engine sanitize-python
+
+sanitize-engine: $(SANITIZE_ENGINE)/engine_tests
+	$(call engine_suite_in,$(SANITIZE_ENGINE),ASAN_OPTIONS=detect_stack_use_after_return=1 $(UBSAN_ENV))
+
+sanitize-python: $(SANITIZE_MODULE)/.built $(VENV)/.test-deps
 	$(call pytest_module_in,$(SANITIZE_MODULE),$(SANITIZED_ENV))
 
 # Each engine binary is touched after its build: ninja leaves it alone when
