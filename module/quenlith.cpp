@@ -102,7 +102,9 @@ PYBIND11_MODULE(quenlith, m) {
     )")
         .def(
             "save_to_file",
-            [](const Graph& self, const quenlith_module::FileName& filename) { quenlith_module::save_to_file(self, filename.value); },
+            [](const Graph& self, const quenlith_module::FileName& filename) {
+                quenlith_module::save_to_file(self, filename.value);
+            },
             py::arg("filename"), R"(
         Sauvegarde le graphe dans un fichier.
         

@@ -206,16 +206,15 @@ TEST_P(GridPlacement, SweepsOnceUnlessManyArcsAreFar) {
     expect_invariants(graph);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LargeGrids, GridPlacement,
-    // Renumbered along its anti-diagonals, each arc still ends a diagonal on.
-    ::testing::Values(GridCase{{"Acyclic"}, 0, false, PredecessorPlacement::one_sweep},
-                      GridCase{{"WithACycle"}, 0, true, PredecessorPlacement::one_sweep},
-                      // Under one arc in a hundred far.
-                      GridCase{{"FewFarArcs"}, 32, false, PredecessorPlacement::one_sweep},
-                      // One arc in five far: bands.
-                      GridCase{{"ManyFarArcs"}, 1, false, PredecessorPlacement::bands}),
-    case_name<GridCase>);
+INSTANTIATE_TEST_SUITE_P(LargeGrids, GridPlacement,
+                         // Renumbered along its anti-diagonals, each arc still ends a diagonal on.
+                         ::testing::Values(GridCase{{"Acyclic"}, 0, false, PredecessorPlacement::one_sweep},
+                                           GridCase{{"WithACycle"}, 0, true, PredecessorPlacement::one_sweep},
+                                           // Under one arc in a hundred far.
+                                           GridCase{{"FewFarArcs"}, 32, false, PredecessorPlacement::one_sweep},
+                                           // One arc in five far: bands.
+                                           GridCase{{"ManyFarArcs"}, 1, false, PredecessorPlacement::bands}),
+                         case_name<GridCase>);
 
 }  // namespace
 }  // namespace quenlith::test
