@@ -39,6 +39,10 @@ pytest_module_in = PYTHONPATH=$(abspath $(1)) $(2) $(PY) -c \
 	'import quenlith, sys; sys.exit(not quenlith.__file__.startswith("$(abspath $(1))/"))' && \
 	PYTHONPATH=$(abspath $(1)) $(2) $(PY) -m pytest -q
 
+# Makes the targets $(1) side by side, each one's output shown whole when it ends.
+# A recipe calls it behind a +, as make sees no $(MAKE) inside a call.
+side_by_side = $(MAKE) --no-print-directory -j$$(( $$(nproc) + 2 )) --output-sync=target $(1)
+
 # CPython 3.13 from pyenv's versions folder or the PATH; never plain python3.
 find_python313 = home="$${HOME:-$$(getent passwd "$$(id -u)" | cut -d: -f6)}"; \
 	for candidate in $$(ls -d "$${PYENV_ROOT:-$$home/.pyenv}"/versions/3.13*/bin/python3.13 2>/dev/null | sort -V -r) $$(command -v python3.13); do \
@@ -56,7 +60,7 @@ demo: $(VENV)/.installed
 # module's, the installs beside both), so that neither processor waits on a
 # single-threaded step; each part's output shows whole when it ends.
 test:
-	@$(MAKE) --no-print-directory -j$$(( $$(nproc) + 2 )) --output-sync=target test-engine test-python typecheck
+	+@$(call side_by_side,test-engine test-python typecheck)
 
 # The Python cases run in parallel, one worker for each processor.
 test-python: $(VENV)/.installed $(VENV)/.test-deps

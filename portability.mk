@@ -23,7 +23,7 @@ libcxx_build = $(NINJA_ENV) $(CMAKE_CONFIGURE) -B $(1) -DCMAKE_CXX_COMPILER=$(CL
 
 # The two suites side by side, as in make test.
 test-libcxx:
-	@$(MAKE) --no-print-directory -j2 --output-sync=target test-libcxx-engine test-libcxx-python
+	+@$(call side_by_side,test-libcxx-engine test-libcxx-python)
 
 test-libcxx-engine: $(LIBCXX_ENGINE)/engine_tests
 	$(call engine_suite_in,$(LIBCXX_ENGINE))
@@ -70,7 +70,7 @@ portable_build = $(NINJA_ENV) $(CMAKE_CONFIGURE) -B $(1) -DQUENLITH_KERNELS=port
 
 # The two suites side by side, as in make test.
 test-portable:
-	@$(MAKE) --no-print-directory -j2 --output-sync=target test-portable-engine test-portable-python
+	+@$(call side_by_side,test-portable-engine test-portable-python)
 
 test-portable-engine: $(PORTABLE_ENGINE)/engine_tests
 	$(call engine_suite_in,$(PORTABLE_ENGINE))

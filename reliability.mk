@@ -27,7 +27,7 @@ SANITIZED_ENV := LD_PRELOAD="$$(g++ -print-file-name=libasan.so) $$(g++ -print-f
 # The two suites side by side, as in make test: each is a single process for
 # most of its run.
 sanitize:
-	@$(MAKE) --no-print-directory -j2 --output-sync=target sanitize-engine sanitize-python
+	+@$(call side_by_side,sanitize-engine sanitize-python)
 
 sanitize-engine: $(SANITIZE_ENGINE)/engine_tests
 	$(call engine_suite_in,$(SANITIZE_ENGINE),ASAN_OPTIONS=detect_stack_use_after_return=1 $(UBSAN_ENV))
