@@ -32,7 +32,7 @@ SuccessorBuilder::SuccessorBuilder(std::int32_t nodes) : num_nodes(nodes) {
     row_starts.reserve(std::min<std::size_t>(static_cast<std::size_t>(nodes) + 1, kFirstArcs));
 }
 
-void SuccessorBuilder::expect_arcs(std::size_t arcs) {
+void SuccessorBuilder::expect_arcs(std::size_t arcs, Columns columns) {
     const auto n = static_cast<std::size_t>(num_nodes);
     // The row starts become the record's head, read in no order by the
     // renumbering and the search: worth huge pages like the arcs.
@@ -41,7 +41,10 @@ void SuccessorBuilder::expect_arcs(std::size_t arcs) {
         advise_huge_pages(row_starts.data() + row_starts.size(), (n + 1 - row_starts.size()) * sizeof(std::int32_t));
     }
     expected_arcs = std::min({arcs, n * n, static_cast<std::size_t>(kMaxCount)});
-    if (row_starts.empty() && column_mask == kSpareMask) {
+    if (!row_starts.empty() || column_mask != kSpareMask || tally) return;
+    if (columns == Columns::scattered) {
+        tally.emplace(n);
+    } else {
         // Counted in no order of columns: huge pages spare most misses in the
         // address translation.
         in_degrees = huge_page_array(n, 0);
@@ -127,7 +130,12 @@ void SuccessorBuilder::take(IndexList& head, IndexList& targets, IndexList& weig
             block = Block{};  // keeps the peak at the final arrays plus the blocks not yet copied
         }
     }
-    if (column_mask != kSpareMask) in = std::move(in_degrees);
+    if (tally) {
+        in = tally->in_degrees();
+        tally.reset();
+    } else if (column_mask != kSpareMask) {
+        in = std::move(in_degrees);
+    }
     in_degrees.assign(kSpareMask + 1, 0);
     column_mask = kSpareMask;
     row_starts.clear();

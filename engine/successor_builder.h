@@ -2,11 +2,14 @@
 // by the matrix constructor, the file reader and the Python fast paths.
 #pragma once
 
+#include "in_degree_tally.h"
 #include "index_list.h"
 #include "page_prefault.h"
+#include "prefetch.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace quenlith {
@@ -43,8 +46,11 @@ public:
     // Sizes the arc storage for `arcs` arcs in all (an exact count or an upper
     // bound), best called before the first cell; trusts the node count. More
     // arcs than that still fit, and fewer leave arrays of exactly the arcs added.
-    // Called before the first cell, it also has the in-degrees counted.
-    void expect_arcs(std::size_t arcs);
+    // Called before the first cell, it also has the in-degrees counted: at
+    // full width for rows of dense cells, whose columns reach the counters in
+    // runs, and a byte a node for sparse rows, whose columns are scattered.
+    enum class Columns { dense, scattered };
+    void expect_arcs(std::size_t arcs, Columns columns = Columns::dense);
 
     // Starts the next row; rows are started in order 0, 1, ..., n - 1, and
     // starting one more throws std::logic_error.
@@ -76,33 +82,48 @@ public:
         void put(std::int32_t column, std::int32_t weight) {
             targets[arcs] = column;
             weights[arcs] = weight;
-            in_degrees[column & column_mask] += weight != 0;
-            arcs += weight != 0;
+            const bool arc = weight != 0;
+            if (tally != nullptr) {
+                tally->raise(column, arc);
+            } else {
+                in_degrees[column & column_mask] += arc;
+            }
+            arcs += arc;
+        }
+        // Asks for the counter of `column` ahead of the cell that raises it.
+        void request_count(std::int32_t column) const {
+            prefetch(tally != nullptr ? tally->entry(column) : in_degrees + (column & column_mask));
         }
         // For writers of many cells at once: up to room() entries may be
         // written from here on, and keep(count) makes the first `count` arcs,
         // whose targets' in-degrees the writer has raised in
-        // counted_in_degrees(), unless that is null.
+        // counted_in_degrees(), unless that is null (a byte-wide count is
+        // raised by keep itself).
         std::int32_t* free_targets() const { return targets + arcs; }
         std::int32_t* free_weights() const { return weights + arcs; }
         std::int32_t* counted_in_degrees() const { return column_mask == kSpareMask ? nullptr : in_degrees; }
-        void keep(std::size_t count) { arcs += count; }
+        void keep(std::size_t count) {
+            for (std::size_t k = arcs; tally != nullptr && k < arcs + count; ++k) tally->raise(targets[k], true);
+            arcs += count;
+        }
 
     private:
         friend class SuccessorBuilder;
         CellRun(std::int32_t* targets, std::int32_t* weights, std::size_t arcs, std::size_t capacity,
-                std::int32_t* in_degrees, std::int32_t column_mask)
+                std::int32_t* in_degrees, std::int32_t column_mask, InDegreeTally* tally)
             : targets(targets), weights(weights), arcs(arcs), capacity(capacity), in_degrees(in_degrees),
-              column_mask(column_mask) {}
+              column_mask(column_mask), tally(tally) {}
         std::int32_t* targets;
         std::int32_t* weights;
         std::size_t arcs;  // in the block, this run's included
         std::size_t capacity;
         std::int32_t* in_degrees;
         std::int32_t column_mask;
+        InDegreeTally* tally;  // when the in-degrees are counted a byte a node
     };
     CellRun begin_run() {
-        return CellRun(target_data, weight_data, block_arcs, block_capacity, in_degrees.data(), column_mask);
+        return CellRun(target_data, weight_data, block_arcs, block_capacity, in_degrees.data(), column_mask,
+                       tally ? &*tally : nullptr);
     }
     void end_run(const CellRun& run) { block_arcs = run.arcs; }
 
@@ -149,6 +170,7 @@ private:
     static constexpr std::int32_t kSpareMask = 63;
     IndexList in_degrees = IndexList(kSpareMask + 1, 0);
     std::int32_t column_mask = kSpareMask;
+    std::optional<InDegreeTally> tally;
 };
 
 }  // namespace quenlith

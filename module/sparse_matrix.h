@@ -122,7 +122,6 @@ CsrPass add_rows(const CsrArrays& csr, quenlith::SuccessorBuilder& successors) {
         std::min<std::int64_t>({P::load(csr.indptr.at(csr.rows)), csr.indices.length, csr.data.length}), 0);
     const std::int64_t last = stored_end - static_cast<std::int64_t>(quenlith::kPrefetchArcs);
     quenlith::SuccessorBuilder::CellRun run = successors.begin_run();
-    const std::int32_t* const in_degrees = run.counted_in_degrees();
     bool in_run = false;
     const auto row = [&](std::int64_t begin, std::int64_t end) {
         if (in_run) successors.end_run(run);
@@ -131,10 +130,10 @@ CsrPass add_rows(const CsrArrays& csr, quenlith::SuccessorBuilder& successors) {
         in_run = static_cast<std::size_t>(end - begin) <= run.room();
     };
     const CsrPass pass = walk_rows<P, I, D>(csr, row, [&](std::int64_t k, std::int64_t column, auto value) {
-        if (in_degrees != nullptr && k < last) {
+        if (k < last) {
             const std::int64_t later = I::load(csr.indices.at(k + quenlith::kPrefetchArcs));
             if (static_cast<std::uint64_t>(later) < static_cast<std::uint64_t>(csr.rows)) {
-                quenlith::prefetch(in_degrees + later);
+                run.request_count(static_cast<std::int32_t>(later));
             }
         }
         if (!D::fits(value)) return false;
@@ -181,7 +180,7 @@ inline CsrPass read_csr(pybind11::handle matrix, std::int64_t rows,
                 throw quenlith::too_many_arcs();
             }
             successors.emplace(static_cast<std::int32_t>(rows));
-            successors->expect_arcs(stored);
+            successors->expect_arcs(stored, quenlith::SuccessorBuilder::Columns::scattered);
             const CsrPass pass = add_rows<P, I, D>(csr, *successors);
             if (pass == CsrPass::kFits) return pass;
             successors.reset();

@@ -137,8 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, NonSquareMatrix,
 
 // The builder's arrays hold exactly the arcs added, whatever count it was
 // told to expect: none, the exact one, too few (it grows) or too many (it
-// trims). Runs of four cells, as the file reader writes them, run up
-// against the end of the arrays.
+// trims), and its in-degrees are right whether counted at full width or a
+// byte a node. Runs of four cells, as the file reader writes them (every
+// other one through keep), run up against the end of the arrays.
 struct ExpectedArcsCase : NamedCase {
     std::function<AdjacencyMatrix()> matrix;              // large ones are made only by their own test
     std::optional<std::ptrdiff_t> expected_minus_actual;  // no call when empty
@@ -153,30 +154,47 @@ std::size_t arcs_in(const AdjacencyMatrix& matrix) {
     return arcs;
 }
 
+// Four cells through the run's free arrays, as a kernel writes them.
+void keep_four(SuccessorBuilder::CellRun& run, const std::int32_t* cell, std::int32_t column) {
+    std::size_t arcs = 0;
+    for (std::int32_t k = column; k < column + 4; ++k) {
+        if (cell[k] == 0) continue;
+        run.free_targets()[arcs] = k;
+        run.free_weights()[arcs++] = cell[k];
+        if (std::int32_t* const in_degrees = run.counted_in_degrees()) ++in_degrees[k];
+    }
+    run.keep(arcs);
+}
+
 TEST_P(ExpectedArcs, GiveTheMatrixRecordWithExactSizes) {
     const AdjacencyMatrix matrix = GetParam().matrix();
     const auto n = static_cast<std::int32_t>(matrix.size());
-    SuccessorBuilder successors(n);
-    if (const auto offset = GetParam().expected_minus_actual) {
-        successors.expect_arcs(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(arcs_in(matrix)) + *offset));
-    }
-    for (const IndexList& row : matrix) {
-        successors.begin_row();
-        const std::int32_t* const cell = row.data();
-        std::int32_t j = 0;
-        for (; j + 4 <= n; j += 4) {
-            SuccessorBuilder::CellRun run = successors.begin_run();
-            const bool room = run.room() >= 4;
-            for (std::int32_t k = j; room && k < j + 4; ++k) run.put(k, cell[k]);
-            successors.end_run(run);
-            for (std::int32_t k = j; !room && k < j + 4; ++k) successors.add_cell(k, cell[k]);
+    for (const auto columns : {SuccessorBuilder::Columns::dense, SuccessorBuilder::Columns::scattered}) {
+        SCOPED_TRACE(columns == SuccessorBuilder::Columns::dense ? "dense" : "scattered");
+        SuccessorBuilder successors(n);
+        if (const auto offset = GetParam().expected_minus_actual) {
+            const auto arcs = static_cast<std::ptrdiff_t>(arcs_in(matrix)) + *offset;
+            successors.expect_arcs(static_cast<std::size_t>(arcs), columns);
         }
-        for (; j < n; ++j) successors.add_cell(j, cell[j]);
-    }
-    const Graph graph(std::move(successors));
-    EXPECT_EQ(record_of(graph), record_of(Graph(matrix)));
-    for (const IndexList* list : {&graph.head_succ(), &graph.succ(), &graph.weights_succ()}) {
-        EXPECT_EQ(list->capacity(), list->size());
+        for (const IndexList& row : matrix) {
+            successors.begin_row();
+            const std::int32_t* const cell = row.data();
+            std::int32_t j = 0;
+            for (; j + 4 <= n; j += 4) {
+                SuccessorBuilder::CellRun run = successors.begin_run();
+                const bool room = run.room() >= 4;
+                if (room && j % 8 == 4) keep_four(run, cell, j);
+                for (std::int32_t k = j; room && j % 8 == 0 && k < j + 4; ++k) run.put(k, cell[k]);
+                successors.end_run(run);
+                for (std::int32_t k = j; !room && k < j + 4; ++k) successors.add_cell(k, cell[k]);
+            }
+            for (; j < n; ++j) successors.add_cell(j, cell[j]);
+        }
+        const Graph graph(std::move(successors));
+        EXPECT_EQ(record_of(graph), record_of(Graph(matrix)));
+        for (const IndexList* list : {&graph.head_succ(), &graph.succ(), &graph.weights_succ()}) {
+            EXPECT_EQ(list->capacity(), list->size());
+        }
     }
 }
 

@@ -6,7 +6,16 @@ import pytest
 import scipy.sparse as sp
 
 from quenlith import Graph
-from support import RaisingIndex, observe, raises_exactly, weights_refusal
+from support import (
+    DUMP_LABELS,
+    RaisingIndex,
+    observe,
+    output_text,
+    parse_dumps,
+    raises_exactly,
+    run_python,
+    weights_refusal,
+)
 
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 FORMATS = ["csr", "csc", "coo", "bsr", "lil", "dok", "dia"]
@@ -63,6 +72,35 @@ def test_every_format_gives_the_graph_of_its_dense_form(fmt, kind, tmp_path):
         for acyclic in (False, True):
             matrix = sparse(random_dense(dtype, n, seed=n, acyclic=acyclic), fmt, kind)
             assert_same_as_dense(matrix, tmp_path), (dtype, n, acyclic)
+
+
+def hub_matrix(cyclic):
+    """600 nodes, the last few with in-degrees on either side of each carry of a byte-wide count."""
+    n, degrees = 600, [255, 256, 257, 511, 512, 513, 599]
+    dense = np.zeros((n, n), np.int32)
+    for target, degree in zip(range(n - len(degrees), n), degrees):
+        dense[:degree, target] = np.arange(1, degree + 1)
+    dense[n - 1, 0] = 7 if cyclic else 0
+    return dense
+
+
+@pytest.mark.parametrize("cyclic", [False, True], ids=["acyclic", "cyclic"])
+def test_in_degrees_past_a_byte_are_counted_in_full(cyclic, tmp_path):
+    # Sparse rows have their in-degrees counted a byte a node, every 256th arc carried.
+    dense = hub_matrix(cyclic)
+    for fmt in ("csr", "coo"):
+        assert_same_as_dense(sparse(dense, fmt, "array"), tmp_path)
+    np.save(tmp_path / "hub.npy", dense)
+    script = (
+        "import sys, numpy as np, scipy.sparse as sp\nfrom quenlith import Graph\n"
+        "dense = np.load(sys.argv[1])\nGraph(sp.csr_array(dense)).print()\nGraph(dense.tolist()).print()\n"
+    )
+    child = run_python(script, str(tmp_path / "hub.npy"))
+    assert child.returncode == 0, child.stderr.decode()
+    from_sparse, from_lists = parse_dumps(output_text(child.stdout))
+    assert from_sparse == from_lists
+    in_degrees = from_sparse[DUMP_LABELS.index("Demi degre Int")]
+    assert sorted(in_degrees) == sorted((dense != 0).sum(axis=0).tolist())
 
 
 def csr_parts(rows):
