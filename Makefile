@@ -72,10 +72,11 @@ typecheck: $(VENV)/.installed $(VENV)/.test-deps
 	$(if $(wildcard examples/*.py),$(PY) -m mypy --strict $(wildcard examples/*.py))
 
 # Runs the engine suite built in $(1), with environment $(2), in one process:
-# the whole suite takes about 6 s of processor time, where starting a process
-# for each case (ctest) took 20 s more, and 5 to 6 minutes more in a sanitizer or
-# unoptimized build. Its failures and the summary are shown. Then both fuzz
-# harnesses on every committed corpus input, so that each stays a regression test.
+# starting a process for each case (ctest) took four times as long in the
+# unoptimized build (503 s against 125 s on a 2-core Xeon) and more than twice
+# as long in the sanitizer build (508 s against 210 s). Its failures and the
+# summary are shown. Then both fuzz harnesses on every committed corpus input,
+# so that each stays a regression test.
 engine_suite_in = cd $(1) && $(2) ./engine_tests --gtest_brief=1 && \
 	for target in load_fuzzer build_fuzzer; do \
 	  $(2) ./$${target}_replay $(abspath tests/fuzz/corpus)/$$target || exit 1; done
