@@ -45,8 +45,7 @@ void SuccessorBuilder::expect_arcs(std::size_t arcs, Columns columns) {
     if (columns == Columns::scattered) {
         tally.emplace(n);
     } else {
-        // Counted in no order of columns: huge pages spare most misses in the
-        // address translation.
+        // Written whole before the first cell: huge pages fault in fewer and larger.
         in_degrees = huge_page_array(n, 0);
         column_mask = -1;
     }
