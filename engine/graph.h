@@ -1,7 +1,8 @@
 // The quenlith graph record: a weighted directed graph kept twice in
 // compressed-row form (by source and by target) with both degree arrays.
 // Pure C++. The Python module builds records through this header and the
-// successor builder's, which its readers fill straight from Python's matrices.
+// successor builder's, which its readers fill straight from Python's matrices
+// (a CSC matrix's columns through the column transpose).
 #pragma once
 
 #include "bfs.h"

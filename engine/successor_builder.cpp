@@ -51,6 +51,21 @@ void SuccessorBuilder::expect_arcs(std::size_t arcs, Columns columns) {
     }
 }
 
+void SuccessorBuilder::take_whole_rows(IndexList head, IndexList targets, IndexList weights, IndexList counted) {
+    if (!row_starts.empty() || head.size() != static_cast<std::size_t>(num_nodes) + 1) {
+        throw std::logic_error("SuccessorBuilder: whole rows given to a builder with rows, or not one per node");
+    }
+    head.pop_back();  // take() puts the arc count back
+    row_starts = std::move(head);
+    expected_arcs = block_arcs = block_capacity = prefaulted_arcs = targets.size();
+    blocks.push_back(Block{std::move(targets), std::move(weights)});
+    target_data = blocks.back().targets.data();
+    weight_data = blocks.back().weights.data();
+    tally.reset();
+    in_degrees = std::move(counted);
+    column_mask = -1;
+}
+
 void SuccessorBuilder::grow(std::int32_t column) {
     const std::size_t stored = arcs_before_block + block_arcs;
     if (stored == static_cast<std::size_t>(kMaxCount)) {

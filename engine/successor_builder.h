@@ -52,6 +52,11 @@ public:
     enum class Columns { dense, scattered };
     void expect_arcs(std::size_t arcs, Columns columns = Columns::dense);
 
+    // Takes every row at once, made elsewhere (a transpose of columns), in a
+    // builder that has begun none: `head` has an entry per row and then the
+    // arc count, and `in_degrees` is every node's count of arcs in.
+    void take_whole_rows(IndexList head, IndexList targets, IndexList weights, IndexList in_degrees);
+
     // Starts the next row; rows are started in order 0, 1, ..., n - 1, and
     // starting one more throws std::logic_error.
     void begin_row() {

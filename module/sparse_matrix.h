@@ -1,7 +1,8 @@
 // Sparse matrices (scipy.sparse arrays and matrices of every format) read in
 // O(n + stored entries), never in their dense form. The module does not import
 // scipy: a sparse matrix is whatever offers `format`, `shape` and `tocsr`.
-// A CSR matrix is read in place through the buffer protocol; other formats go
+// A CSR matrix is read in place through the buffer protocol, and so is a
+// clean CSC matrix (its columns transposed by the engine); other formats go
 // through their own tocsr(), and a CSR with unsorted or repeated columns
 // through a canonical copy (sum_duplicates), so that each cell is what
 // toarray() would hold.
@@ -18,6 +19,7 @@
 #include <variant>
 
 #include "buffer_cells.h"
+#include "column_transpose.h"
 #include "direct_read.h"
 #include "float_weights.h"
 #include "foreign_values.h"
@@ -191,6 +193,85 @@ inline CsrPass read_csr(pybind11::handle matrix, std::int64_t rows,
         csr.indptr_type, csr.indices_type, csr.data_type);
 }
 
+// A clean CSC matrix's columns, read in one pass: each column's rows rising
+// inside the shape, every value an integer that fits, the stored entries as
+// many as a record holds. Null at the first entry that is not clean: such a
+// matrix goes through tocsr() instead, and meets the CSR's checks and
+// refusals, as every other format does.
+template <typename P, typename I, typename D>
+std::optional<quenlith::ColumnIndex> read_columns(const CsrArrays& csc) {
+    const std::int64_t stored = std::min(csc.indices.length, csc.data.length);
+    const std::int64_t first = P::load(csc.indptr.at(0));
+    const std::int64_t last = P::load(csc.indptr.at(csc.rows));
+    if (first < 0 || last < first || last > stored || last - first > quenlith::kMaxCount) return std::nullopt;
+    const auto n = static_cast<std::size_t>(csc.rows);
+    quenlith::ColumnIndex columns{static_cast<std::int32_t>(n), quenlith::huge_page_array(n + 1),
+                                  quenlith::huge_page_array(static_cast<std::size_t>(last - first)),
+                                  quenlith::huge_page_array(static_cast<std::size_t>(last - first)),
+                                  quenlith::huge_page_array(n, 0)};
+    std::int32_t* const sources = columns.sources.data();
+    std::int32_t* const weights = columns.weights.data();
+    std::int32_t* const out_degrees = columns.out_degrees.data();
+    const std::int64_t ahead = static_cast<std::int64_t>(quenlith::kPrefetchArcs);
+    std::int32_t arcs = 0;
+    std::int64_t end = first;
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::int64_t begin = end;
+        end = P::load(csc.indptr.at(static_cast<Py_ssize_t>(j) + 1));
+        if (end < begin || end > last) return std::nullopt;
+        columns.starts[j] = arcs;
+        std::int64_t previous = -1;
+        for (std::int64_t k = begin; k < end; ++k) {
+            // The rows come in no order: their counters are requested early.
+            if (k + ahead < last) {
+                const std::int64_t later = I::load(csc.indices.at(k + ahead));
+                if (static_cast<std::uint64_t>(later) < n) quenlith::prefetch(out_degrees + later);
+            }
+            const std::int64_t row = I::load(csc.indices.at(k));
+            if (row <= previous || row >= csc.rows) return std::nullopt;
+            previous = row;
+            const auto value = D::load(csc.data.at(k));
+            if (!D::fits(value)) return std::nullopt;
+            const std::int32_t weight = D::weight(value);
+            sources[arcs] = static_cast<std::int32_t>(row);
+            weights[arcs] = weight;
+            arcs += weight != 0;
+            out_degrees[row] += weight != 0;
+        }
+    }
+    columns.starts[n] = arcs;
+    columns.sources.resize(static_cast<std::size_t>(arcs));
+    columns.weights.resize(static_cast<std::size_t>(arcs));
+    return columns;
+}
+
+// A square CSC matrix of `rows` rows, into `successors` when it is clean;
+// false, and nothing read, when it must go through tocsr().
+inline bool read_csc(pybind11::handle matrix, std::int64_t rows,
+                     std::optional<quenlith::SuccessorBuilder>& successors) {
+    BufferExports exports(3);
+    const Py_buffer* views[3] = {};
+    const char* const names[3] = {"indptr", "indices", "data"};
+    for (std::size_t a = 0; a < 3; ++a) {
+        // A look-alike need only offer tocsr().
+        const pybind11::object array = optional_attr(matrix, names[a]);
+        views[a] = array ? exports.acquire(array.ptr()) : nullptr;
+        if (views[a] == nullptr || views[a]->ndim != 1) return false;
+    }
+    const std::optional<IndexType> indptr_type = index_type(*views[0]);
+    const std::optional<IndexType> indices_type = index_type(*views[1]);
+    const BufferFormat cells = buffer_format(*views[2]);
+    if (!indptr_type || !indices_type || !cells.cell || views[0]->shape[0] != rows + 1) return false;
+    const CsrArrays csc{rows,         strided(*views[0]), strided(*views[1]), strided(*views[2]),
+                        *indptr_type, *indices_type,      *cells.cell};
+    std::optional<quenlith::ColumnIndex> columns =
+        std::visit([&]<typename P, typename I, typename D>(P, I, D) { return read_columns<P, I, D>(csc); },
+                   csc.indptr_type, csc.indices_type, csc.data_type);
+    if (!columns) return false;
+    successors.emplace(quenlith::successors_from_columns(std::move(*columns)));
+    return true;
+}
+
 // A copy of the CSR matrix with its columns sorted and repeated ones summed,
 // through the methods scipy's matrices have; a look-alike without them is
 // told what it lacks.
@@ -236,8 +317,9 @@ inline DirectRead read_sparse_matrix(PyObject* src, std::optional<quenlith::Succ
         return DirectRead::kRead;
     }
     if (rows != columns) throw quenlith::not_square();
-    py::object csr =
-        py::str(format).cast<std::string>() == "csr" ? py::reinterpret_borrow<py::object>(matrix) : tocsr();
+    const std::string kind = py::str(format).cast<std::string>();
+    if (kind == "csc" && read_csc(matrix, rows, successors)) return DirectRead::kRead;
+    py::object csr = kind == "csr" ? py::reinterpret_borrow<py::object>(matrix) : tocsr();
     CsrPass pass = read_csr(csr, rows, successors);
     if (pass == CsrPass::kUnsorted) {
         pass = read_csr(canonical_copy(csr), rows, successors);

@@ -131,7 +131,8 @@ def test_stored_entries_count_as_toarray_sums_them(rows, dtype, kind, tmp_path):
     n = len(rows)
     csr = sparse((np.array(data, dtype), indices, indptr), "csr", kind, shape=(n, n))
     coo = csr.tocoo()  # keeps the duplicates
-    for matrix in (csr, coo, csr.tocsc()):
+    csc = sparse((np.array(data, dtype), indices, indptr), "csc", kind, shape=(n, n))  # the rows as columns
+    for matrix in (csr, coo, csr.tocsc(), csc):
         assert_same_as_dense(matrix, tmp_path)
 
 
@@ -263,6 +264,57 @@ def test_malformed_arrays_are_refused(matrix, message):
 
 def test_a_sparse_lookalike_is_read_in_place(tmp_path):
     assert observe(Graph(FakeCsr(2, [0, 1, 2], [1, 0], [3, 4])), tmp_path) == observe(Graph([[0, 3], [4, 0]]), tmp_path)
+
+
+class FakeCsc(FakeCsr):
+    """A CSC look-alike of `dense`, whose tocsr() gives a CSR look-alike of it."""
+
+    format = "csc"
+
+    def __init__(self, dense, indptr, indices, data, dtype=np.int32):
+        super().__init__(len(dense), indptr, indices, data, dtype)
+        self.dense = dense
+
+    def tocsr(self):
+        self.tocsr_calls += 1
+        csr = sp.csr_array(np.array(self.dense, np.int64))
+        return FakeCsr(len(self.dense), csr.indptr, csr.indices, csr.data, np.int64)
+
+
+# CSC look-alikes, and how many times each must be converted: a clean one is
+# read in place, and any other through its tocsr(), whose result is then read.
+CSC_LOOKALIKES = {
+    "clean": (FakeCsc([[0, 4], [3, 0]], [0, 1, 2], [1, 0], [3, 4]), 0),
+    "a stored zero": (FakeCsc([[0, 0], [3, 0]], [0, 1, 2], [1, 0], [3, 0]), 0),
+    "int64 values at the limits": (
+        FakeCsc([[0, INT32_MIN], [INT32_MAX, 0]], [0, 1, 2], [1, 0], [INT32_MAX, INT32_MIN], np.int64),
+        0,
+    ),
+    "rows unsorted in a column": (FakeCsc([[2, 0], [1, 0]], [0, 2, 2], [1, 0], [1, 2]), 1),
+    "a row repeated in a column": (FakeCsc([[0, 0], [5, 0]], [0, 2, 2], [1, 1], [2, 3]), 1),
+    "a row beyond the shape": (FakeCsc([[0, 0], [0, 0]], [0, 1, 1], [2], [1]), 1),
+    "a value beyond 32 bits": (FakeCsc([[0, 0], [2**40, 0]], [0, 1, 1], [1], [2**40], np.int64), 1),
+}
+
+
+class CscThroughTocsr:
+    """A CSC look-alike with no arrays of its own: only its tocsr() has them."""
+
+    format = "csc"
+    shape = (2, 2)
+
+    def tocsr(self):
+        return FakeCsr(2, [0, 1, 2], [1, 0], [3, 4])
+
+
+def test_a_csc_lookalike_without_arrays_is_read_through_tocsr(tmp_path):
+    assert observe(Graph(CscThroughTocsr()), tmp_path) == observe(Graph([[0, 3], [4, 0]]), tmp_path)
+
+
+@pytest.mark.parametrize("matrix, conversions", CSC_LOOKALIKES.values(), ids=CSC_LOOKALIKES.keys())
+def test_a_clean_csc_is_read_in_place_and_any_other_through_tocsr(matrix, conversions, tmp_path):
+    assert outcome(lambda: Graph(matrix), tmp_path) == outcome(lambda: Graph(matrix.dense), tmp_path)
+    assert matrix.tocsr_calls == conversions
 
 
 @pytest.mark.parametrize("dtype", [">i2", ">i4", ">u4", ">i8", "<i8", ">u8", "=u2"])
