@@ -23,14 +23,22 @@ AB_DIR = ROOT / "build" / "ab"
 DEFAULT_CASES = ("random DAG", "grid DAG", "1000000")
 
 
+# Formats a case may name after a colon ("random DAG:csc"); CSR when it names none.
+FORMATS = ("csr", "csc", "coo")
+
+
 def is_case(case):
-    """Whether the bench has that input: a shape ("random DAG", "grid DAG", "Kronecker") or a node count."""
-    return case.isdigit() or case in inputs.SHAPES
+    """Whether the bench has that input: a shape ("random DAG", "grid DAG", "Kronecker") or a node count, and a
+    format if any."""
+    graph, _, form = case.partition(":")
+    return (graph.isdigit() or graph in inputs.SHAPES) and form in ("", *FORMATS)
 
 
 def case_input(case, quick):
-    """The bench's CSR array for the case."""
-    return inputs.sparse_csr(int(case)) if case.isdigit() else inputs.shape_csr(case, quick)
+    """The bench's sparse array for the case."""
+    graph, _, form = case.partition(":")
+    csr = inputs.sparse_csr(int(graph)) if graph.isdigit() else inputs.shape_csr(graph, quick)
+    return csr.asformat(form or "csr")
 
 
 def install(source, folder):
@@ -130,7 +138,12 @@ def main():
         description="Alternates builds of a git revision's quenlith and the working tree's."
     )
     parser.add_argument("revision", nargs="?", help="the git revision to compare with, such as HEAD")
-    parser.add_argument("cases", nargs="*", default=DEFAULT_CASES, help="node counts or shapes of the bench")
+    parser.add_argument(
+        "cases",
+        nargs="*",
+        default=DEFAULT_CASES,
+        help="node counts or shapes of the bench, each with :csc or :coo for that format",
+    )
     parser.add_argument("--rounds", type=int, default=12)
     parser.add_argument("--quick", action="store_true", help="the quick run's inputs")
     parser.add_argument("--modules", nargs=2, metavar="FOLDER", help="two folders holding built modules, not built")
@@ -142,7 +155,8 @@ def main():
         parser.error("the revision to compare with is required")
     for case in arguments.cases:
         if not is_case(case):
-            parser.error(f"unknown case {case!r}: a node count or one of {', '.join(inputs.SHAPES)}")
+            shapes = ", ".join(inputs.SHAPES)
+            parser.error(f"unknown case {case!r}: a node count or one of {shapes}, then :csc or :coo if not CSR")
     if arguments.modules:
         folders = arguments.modules
     else:

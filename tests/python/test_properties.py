@@ -10,6 +10,7 @@ import sys
 
 import numpy as np
 import pytest
+import scipy.sparse
 from hypothesis import assume, given, settings
 from hypothesis import strategies as st
 from model import model, renumbered, saved_text, search, successor_index
@@ -80,6 +81,20 @@ def test_construction_and_search_follow_the_model(workdir, matrix, container):
     graph.save_to_file(str(path))
 
     assert graph.get_num_nodes() == len(matrix)
+    assert text_file_bytes(path) == saved_text(head, succ, weights).encode()
+    for start in range(len(matrix)):
+        assert graph.bfs(start) == search(head, succ, start)
+
+
+@given(matrix=matrices(), fmt=st.sampled_from(["csr", "csc"]))
+def test_sparse_rows_and_columns_follow_the_model(workdir, matrix, fmt):
+    # A CSC matrix is read as columns and turned into rows by the engine.
+    dense = np.array(matrix, np.int64).reshape(len(matrix), len(matrix))
+    graph = quenlith.Graph(scipy.sparse.csr_array(dense).asformat(fmt))
+    head, succ, weights = renumbered(*successor_index(matrix))
+    path = workdir / "sparse.txt"
+    graph.save_to_file(str(path))
+
     assert text_file_bytes(path) == saved_text(head, succ, weights).encode()
     for start in range(len(matrix)):
         assert graph.bfs(start) == search(head, succ, start)
