@@ -26,6 +26,7 @@ struct Arc {
 // acyclic graph's arcs follow a shuffled order of the nodes, so that its
 // record is renumbered.
 std::vector<Arc> random_arcs(std::int32_t n, std::size_t count, bool acyclic, unsigned seed) {
+    if (n == 0) return {};
     std::mt19937 random(seed);
     std::uniform_int_distribution<std::int32_t> node(0, n - 1);
     std::uniform_int_distribution<std::int32_t> weight(1, 9);
