@@ -73,6 +73,24 @@ struct CsrArrays {
 
 enum class CsrPass { kFits, kOutOfRange, kUnsorted };
 
+// What keeps a compressed matrix's arrays from being read as they are, in
+// the order a CSR matrix is refused for them.
+enum class ArraysFault { kIndexType, kIndptrLength, kNonInteger, kOtherValues };
+
+// The arrays of a square compressed matrix (CSR, or CSC read as its columns)
+// from their exports, or the first fault among them.
+inline std::variant<CsrArrays, ArraysFault> describe_arrays(const Py_buffer& indptr, const Py_buffer& indices,
+                                                            const Py_buffer& data, std::int64_t rows) {
+    const std::optional<IndexType> indptr_type = index_type(indptr);
+    const std::optional<IndexType> indices_type = index_type(indices);
+    const BufferFormat cells = buffer_format(data);
+    if (!indptr_type || !indices_type) return ArraysFault::kIndexType;
+    if (indptr.shape[0] != rows + 1) return ArraysFault::kIndptrLength;
+    if (!cells.non_integer.empty()) return ArraysFault::kNonInteger;
+    if (!cells.cell) return ArraysFault::kOtherValues;
+    return CsrArrays{rows, strided(indptr), strided(indices), strided(data), *indptr_type, *indices_type, *cells.cell};
+}
+
 // Walks the rows, checking the structure and that every row's columns rise
 // (so that no cell is stored twice): row(begin, end) is called as each row
 // starts, and cell(k, column, value) for each entry, false to stop there.
@@ -157,17 +175,18 @@ inline CsrPass read_csr(pybind11::handle matrix, std::int64_t rows,
     const Py_buffer& indptr = array_view(matrix, "indptr", exports);
     const Py_buffer& indices = array_view(matrix, "indices", exports);
     const Py_buffer& data = array_view(matrix, "data", exports);
-    const std::optional<IndexType> indptr_type = index_type(indptr);
-    const std::optional<IndexType> indices_type = index_type(indices);
-    const BufferFormat cells = buffer_format(data);
-    if (!indptr_type || !indices_type) refuse_malformed("indptr and indices must be int32 or int64");
-    if (indptr.shape[0] != rows + 1) refuse_malformed("indptr does not hold one entry per row and one more");
-    // Refused whatever the values, even when none is stored, as a dense
-    // matrix of that type is (rows are at least one here).
-    if (!cells.non_integer.empty()) refuse_weights_of(cells.non_integer);
-    if (!cells.cell) return CsrPass::kOutOfRange;
-    const CsrArrays csr{rows,         strided(indptr), strided(indices), strided(data),
-                        *indptr_type, *indices_type,   *cells.cell};
+    const std::variant<CsrArrays, ArraysFault> described = describe_arrays(indptr, indices, data, rows);
+    if (const ArraysFault* fault = std::get_if<ArraysFault>(&described)) {
+        switch (*fault) {
+            case ArraysFault::kIndexType: refuse_malformed("indptr and indices must be int32 or int64");
+            case ArraysFault::kIndptrLength: refuse_malformed("indptr does not hold one entry per row and one more");
+            // Refused whatever the values, even when none is stored, as a
+            // dense matrix of that type is (rows are at least one here).
+            case ArraysFault::kNonInteger: refuse_weights_of(buffer_format(data).non_integer);
+            case ArraysFault::kOtherValues: return CsrPass::kOutOfRange;
+        }
+    }
+    const CsrArrays& csr = std::get<CsrArrays>(described);
     return std::visit(
         [&]<typename P, typename I, typename D>(P, I, D) {
             const std::int64_t first = P::load(csr.indptr.at(0));
@@ -258,12 +277,9 @@ inline bool read_csc(pybind11::handle matrix, std::int64_t rows,
         views[a] = array ? exports.acquire(array.ptr()) : nullptr;
         if (views[a] == nullptr || views[a]->ndim != 1) return false;
     }
-    const std::optional<IndexType> indptr_type = index_type(*views[0]);
-    const std::optional<IndexType> indices_type = index_type(*views[1]);
-    const BufferFormat cells = buffer_format(*views[2]);
-    if (!indptr_type || !indices_type || !cells.cell || views[0]->shape[0] != rows + 1) return false;
-    const CsrArrays csc{rows,         strided(*views[0]), strided(*views[1]), strided(*views[2]),
-                        *indptr_type, *indices_type,      *cells.cell};
+    const std::variant<CsrArrays, ArraysFault> described = describe_arrays(*views[0], *views[1], *views[2], rows);
+    if (!std::holds_alternative<CsrArrays>(described)) return false;
+    const CsrArrays& csc = std::get<CsrArrays>(described);
     std::optional<quenlith::ColumnIndex> columns =
         std::visit([&]<typename P, typename I, typename D>(P, I, D) { return read_columns<P, I, D>(csc); },
                    csc.indptr_type, csc.indices_type, csc.data_type);
