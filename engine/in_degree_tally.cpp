@@ -7,11 +7,8 @@
 
 namespace quenlith {
 
-InDegreeTally::InDegreeTally(std::size_t nodes) : low_(nodes) {
-    // Raised in no order: huge pages spare most misses in the address translation.
-    advise_huge_pages(low_.data(), nodes);
-    std::fill(low_.begin(), low_.end(), std::uint8_t{0});
-}
+// Raised in no order: huge pages spare most misses in the address translation.
+InDegreeTally::InDegreeTally(std::size_t nodes) : low_(huge_page_array<std::uint8_t>(nodes, 0)) {}
 
 IndexList InDegreeTally::in_degrees() const {
     IndexList degrees = huge_page_array(low_.size());

@@ -31,7 +31,7 @@ public:
     IndexList in_degrees() const;
 
 private:
-    std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> low_;
+    ByteList low_;
     IndexList carries_;
 };
 

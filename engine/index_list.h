@@ -55,5 +55,7 @@ struct DefaultInitAllocator : std::allocator<T> {
 // leave the new entries unset; give a value (`IndexList(n, 0)`) to fill them.
 using IndexList = std::vector<std::int32_t, DefaultInitAllocator<std::int32_t>>;
 using AdjacencyMatrix = std::vector<IndexList>;
+// The same for counters a byte each, kept narrow to stay in the cache.
+using ByteList = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
 
 }  // namespace quenlith

@@ -3,8 +3,6 @@
 // against. Elsewhere both do nothing and the writes fault as usual.
 #include "page_prefault.h"
 
-#include <algorithm>
-
 #ifdef __linux__
 #include <cstdint>
 
@@ -46,17 +44,5 @@ void prefault_for_writing(void*, std::size_t) {}
 void advise_huge_pages(void*, std::size_t) {}
 
 #endif
-
-IndexList huge_page_array(std::size_t size) {
-    IndexList array(size);
-    advise_huge_pages(array.data(), size * sizeof(std::int32_t));
-    return array;
-}
-
-IndexList huge_page_array(std::size_t size, std::int32_t fill) {
-    IndexList array = huge_page_array(size);
-    std::fill(array.begin(), array.end(), fill);
-    return array;
-}
 
 }  // namespace quenlith

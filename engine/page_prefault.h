@@ -9,8 +9,10 @@
 
 #include "index_list.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace quenlith {
 
@@ -29,8 +31,18 @@ void advise_huge_pages(void* begin, std::size_t bytes);
 
 // An array of `size` entries left unset, advised onto huge pages before its
 // first write: for the arrays written whole or in no order.
-IndexList huge_page_array(std::size_t size);
+template <typename T = std::int32_t>
+std::vector<T, DefaultInitAllocator<T>> huge_page_array(std::size_t size) {
+    std::vector<T, DefaultInitAllocator<T>> array(size);
+    advise_huge_pages(array.data(), size * sizeof(T));
+    return array;
+}
 // The same with every entry `fill`.
-IndexList huge_page_array(std::size_t size, std::int32_t fill);
+template <typename T = std::int32_t>
+std::vector<T, DefaultInitAllocator<T>> huge_page_array(std::size_t size, T fill) {
+    std::vector<T, DefaultInitAllocator<T>> array = huge_page_array<T>(size);
+    std::fill(array.begin(), array.end(), fill);
+    return array;
+}
 
 }  // namespace quenlith

@@ -33,8 +33,8 @@ constexpr std::int32_t kTargetsAhead = 8;
 // full-width array, made only if some node needs it.
 class PendingPredecessors {
 public:
-    explicit PendingPredecessors(const IndexList& in_degrees) : narrow_(in_degrees.size()) {
-        advise_huge_pages(narrow_.data(), narrow_.size());
+    explicit PendingPredecessors(const IndexList& in_degrees)
+        : narrow_(huge_page_array<std::uint8_t>(in_degrees.size())) {
         bool any_wide = false;
         for (std::size_t v = 0; v < in_degrees.size(); ++v) {
             any_wide |= in_degrees[v] >= kWide;
@@ -54,7 +54,7 @@ public:
 
 private:
     static constexpr std::int32_t kWide = 255;
-    std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> narrow_;
+    ByteList narrow_;
     IndexList wide_;
 };
 
