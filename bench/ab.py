@@ -16,6 +16,9 @@ import tarfile
 import time
 from pathlib import Path
 
+import numpy
+import scipy.sparse
+
 from bench import inputs
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -35,10 +38,15 @@ def is_case(case):
 
 
 def case_input(case, quick):
-    """The bench's sparse array for the case."""
+    """The bench's sparse array for the case; a COO one holds its entries in a shuffled order, as one made from
+    an edge list does (scipy's own conversion to COO would list them row by row)."""
     graph, _, form = case.partition(":")
     csr = inputs.sparse_csr(int(graph)) if graph.isdigit() else inputs.shape_csr(graph, quick)
-    return csr.asformat(form or "csr")
+    if form != "coo":
+        return csr.asformat(form or "csr")
+    coo = csr.tocoo()
+    order = numpy.random.default_rng(inputs.SEED).permutation(coo.nnz)
+    return scipy.sparse.coo_array((coo.data[order], (coo.row[order], coo.col[order])), shape=coo.shape)
 
 
 def install(source, folder):

@@ -27,3 +27,14 @@ def test_an_unknown_case_is_refused_before_anything_is_built():
     result = subprocess.run(command, cwd=ROOT, capture_output=True, text=True, check=False, timeout=60)
     assert result.returncode == 2
     assert "unknown case 'spiral'" in result.stderr
+
+
+def test_a_coo_case_is_the_same_graph_with_its_entries_shuffled(monkeypatch, tmp_path):
+    monkeypatch.syspath_prepend(str(ROOT))
+    from bench.ab import case_input
+
+    coo, csr = case_input("1000:coo", quick=True), case_input("1000", quick=True)
+    assert coo.format == "coo" and (coo.row[1:] < coo.row[:-1]).any()
+    quenlith.Graph(coo).save_to_file(str(tmp_path / "coo.txt"))
+    quenlith.Graph(csr).save_to_file(str(tmp_path / "csr.txt"))
+    assert (tmp_path / "coo.txt").read_bytes() == (tmp_path / "csr.txt").read_bytes()
