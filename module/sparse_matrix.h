@@ -1,8 +1,9 @@
 // Sparse matrices (scipy.sparse arrays and matrices of every format) read in
 // O(n + stored entries), never in their dense form. The module does not import
 // scipy: a sparse matrix is whatever offers `format`, `shape` and `tocsr`.
-// A CSR matrix is read in place through the buffer protocol, and so is a
-// clean CSC matrix (its columns transposed by the engine); other formats go
+// A CSR matrix is read in place through the buffer protocol, and so are a
+// clean CSC matrix (its columns transposed by the engine) and a clean COO
+// matrix (its entries sorted by row by the engine); other formats go
 // through their own tocsr(), and a CSR with unsorted or repeated columns
 // through a canonical copy (sum_duplicates), so that each cell is what
 // toarray() would hold.
@@ -11,6 +12,7 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -20,6 +22,7 @@
 
 #include "buffer_cells.h"
 #include "column_transpose.h"
+#include "coordinate_rows.h"
 #include "direct_read.h"
 #include "float_weights.h"
 #include "foreign_values.h"
@@ -264,19 +267,30 @@ std::optional<quenlith::ColumnIndex> read_columns(const CsrArrays& csc) {
     return columns;
 }
 
+// The three one-dimensional arrays of those names, held in `exports`; null
+// when any is missing or not such an array: a look-alike need only offer
+// tocsr().
+inline std::optional<std::array<const Py_buffer*, 3>> optional_arrays(pybind11::handle matrix,
+                                                                      const std::array<const char*, 3>& names,
+                                                                      BufferExports& exports) {
+    std::array<const Py_buffer*, 3> views{};
+    for (std::size_t a = 0; a < 3; ++a) {
+        const pybind11::object array = optional_attr(matrix, names[a]);
+        views[a] = array ? exports.acquire(array.ptr()) : nullptr;
+        if (views[a] == nullptr || views[a]->ndim != 1) return std::nullopt;
+    }
+    return views;
+}
+
 // A square CSC matrix of `rows` rows, into `successors` when it is clean;
 // false, and nothing read, when it must go through tocsr().
 inline bool read_csc(pybind11::handle matrix, std::int64_t rows,
                      std::optional<quenlith::SuccessorBuilder>& successors) {
     BufferExports exports(3);
-    const Py_buffer* views[3] = {};
-    const char* const names[3] = {"indptr", "indices", "data"};
-    for (std::size_t a = 0; a < 3; ++a) {
-        // A look-alike need only offer tocsr().
-        const pybind11::object array = optional_attr(matrix, names[a]);
-        views[a] = array ? exports.acquire(array.ptr()) : nullptr;
-        if (views[a] == nullptr || views[a]->ndim != 1) return false;
-    }
+    const std::optional<std::array<const Py_buffer*, 3>> arrays =
+        optional_arrays(matrix, {"indptr", "indices", "data"}, exports);
+    if (!arrays) return false;
+    const std::array<const Py_buffer*, 3>& views = *arrays;
     const std::variant<CsrArrays, ArraysFault> described = describe_arrays(*views[0], *views[1], *views[2], rows);
     if (!std::holds_alternative<CsrArrays>(described)) return false;
     const CsrArrays& csc = std::get<CsrArrays>(described);
@@ -286,6 +300,86 @@ inline bool read_csc(pybind11::handle matrix, std::int64_t rows,
     if (!columns) return false;
     successors.emplace(quenlith::successors_from_columns(std::move(*columns)));
     return true;
+}
+
+// Whether the entries come row by row, and by column within a row, as
+// scipy's own tocoo() lists them: tocsr() then only copies them, and costs
+// less than a sort. Stops at the first entry out of that order.
+template <typename R, typename C>
+bool row_by_row(const Strided& row, const Strided& column) {
+    for (std::int64_t k = 1; k < row.length; ++k) {
+        const std::int64_t previous = R::load(row.at(k - 1));
+        const std::int64_t i = R::load(row.at(k));
+        if (i < previous || (i == previous && C::load(column.at(k)) <= C::load(column.at(k - 1)))) return false;
+    }
+    return true;
+}
+
+// The entries of a COO matrix in no order whose rows, columns and values
+// are clean: inside the shape, integers that fit, as many arcs as a record
+// holds. Two passes over its arrays: one checks them and counts each node's
+// arcs, the other hands the arcs to the sort by row. Null when the entries
+// come row by row, at the first entry that is not clean, or when a cell is
+// given twice, for tocsr() to read instead.
+template <typename R, typename C, typename D>
+std::optional<quenlith::SuccessorBuilder> read_coordinates(std::int64_t rows, const Strided& row, const Strided& column,
+                                                           const Strided& data) {
+    if (row_by_row<R, C>(row, column)) return std::nullopt;
+    const auto n = static_cast<std::size_t>(rows);
+    quenlith::IndexList out_degrees = quenlith::huge_page_array(n, 0);
+    quenlith::IndexList in_degrees = quenlith::huge_page_array(n, 0);
+    const std::int64_t ahead = static_cast<std::int64_t>(quenlith::kPrefetchArcs);
+    std::int64_t arcs = 0;
+    for (std::int64_t k = 0; k < data.length; ++k) {
+        // The nodes come in no order: their counters are requested early.
+        if (k + ahead < data.length) {
+            const std::int64_t later_row = R::load(row.at(k + ahead));
+            const std::int64_t later_column = C::load(column.at(k + ahead));
+            if (static_cast<std::uint64_t>(later_row) < n) quenlith::prefetch(out_degrees.data() + later_row);
+            if (static_cast<std::uint64_t>(later_column) < n) quenlith::prefetch(in_degrees.data() + later_column);
+        }
+        const std::int64_t i = R::load(row.at(k));
+        const std::int64_t j = C::load(column.at(k));
+        const auto value = D::load(data.at(k));
+        if (i < 0 || i >= rows || j < 0 || j >= rows || !D::fits(value)) return std::nullopt;
+        const bool arc = D::weight(value) != 0;
+        out_degrees[static_cast<std::size_t>(i)] += arc;
+        in_degrees[static_cast<std::size_t>(j)] += arc;
+        arcs += arc;
+        if (arcs > quenlith::kMaxCount) return std::nullopt;
+    }
+    quenlith::CoordinateRows sorter(static_cast<std::int32_t>(rows), std::move(out_degrees), std::move(in_degrees));
+    for (std::int64_t k = 0; k < data.length; ++k) {
+        const std::int32_t weight = D::weight(D::load(data.at(k)));
+        if (weight != 0) {
+            sorter.put(static_cast<std::int32_t>(R::load(row.at(k))), static_cast<std::int32_t>(C::load(column.at(k))),
+                       weight);
+        }
+    }
+    return std::move(sorter).rows();
+}
+
+// A square COO matrix of `rows` rows, into `successors` when it is clean;
+// false, and nothing read, when it must go through tocsr().
+inline bool read_coo(pybind11::handle matrix, std::int64_t rows,
+                     std::optional<quenlith::SuccessorBuilder>& successors) {
+    BufferExports exports(3);
+    const std::optional<std::array<const Py_buffer*, 3>> arrays =
+        optional_arrays(matrix, {"row", "col", "data"}, exports);
+    if (!arrays) return false;
+    const std::array<const Py_buffer*, 3>& views = *arrays;
+    // An entry for each stored value.
+    if (views[0]->shape[0] != views[2]->shape[0] || views[1]->shape[0] != views[2]->shape[0]) return false;
+    const std::optional<IndexType> row_type = index_type(*views[0]);
+    const std::optional<IndexType> column_type = index_type(*views[1]);
+    const std::optional<CellType> value_type = buffer_format(*views[2]).cell;
+    if (!row_type || !column_type || !value_type) return false;
+    successors = std::visit(
+        [&]<typename R, typename C, typename D>(R, C, D) {
+            return read_coordinates<R, C, D>(rows, strided(*views[0]), strided(*views[1]), strided(*views[2]));
+        },
+        *row_type, *column_type, *value_type);
+    return successors.has_value();
 }
 
 // A copy of the CSR matrix with its columns sorted and repeated ones summed,
@@ -335,6 +429,7 @@ inline DirectRead read_sparse_matrix(PyObject* src, std::optional<quenlith::Succ
     if (rows != columns) throw quenlith::not_square();
     const std::string kind = py::str(format).cast<std::string>();
     if (kind == "csc" && read_csc(matrix, rows, successors)) return DirectRead::kRead;
+    if (kind == "coo" && read_coo(matrix, rows, successors)) return DirectRead::kRead;
     py::object csr = kind == "csr" ? py::reinterpret_borrow<py::object>(matrix) : tocsr();
     CsrPass pass = read_csr(csr, rows, successors);
     if (pass == CsrPass::kUnsorted) {

@@ -86,11 +86,16 @@ def test_construction_and_search_follow_the_model(workdir, matrix, container):
         assert graph.bfs(start) == search(head, succ, start)
 
 
-@given(matrix=matrices(), fmt=st.sampled_from(["csr", "csc"]))
-def test_sparse_rows_and_columns_follow_the_model(workdir, matrix, fmt):
-    # A CSC matrix is read as columns and turned into rows by the engine.
+@given(matrix=matrices(), fmt=st.sampled_from(["csr", "csc", "coo"]), seed=st.integers(0, 2**32 - 1))
+def test_sparse_rows_and_columns_follow_the_model(workdir, matrix, fmt, seed):
+    # A CSC matrix is read as columns and turned into rows by the engine, a
+    # COO matrix's entries (here in a shuffled order) sorted into rows.
     dense = np.array(matrix, np.int64).reshape(len(matrix), len(matrix))
-    graph = quenlith.Graph(scipy.sparse.csr_array(dense).asformat(fmt))
+    sparse = scipy.sparse.csr_array(dense).asformat(fmt)
+    if fmt == "coo":
+        order = np.random.default_rng(seed).permutation(sparse.nnz)
+        sparse = scipy.sparse.coo_array((sparse.data[order], (sparse.row[order], sparse.col[order])), shape=dense.shape)
+    graph = quenlith.Graph(sparse)
     head, succ, weights = renumbered(*successor_index(matrix))
     path = workdir / "sparse.txt"
     graph.save_to_file(str(path))

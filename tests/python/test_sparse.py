@@ -132,7 +132,9 @@ def test_stored_entries_count_as_toarray_sums_them(rows, dtype, kind, tmp_path):
     csr = sparse((np.array(data, dtype), indices, indptr), "csr", kind, shape=(n, n))
     coo = csr.tocoo()  # keeps the duplicates
     csc = sparse((np.array(data, dtype), indices, indptr), "csc", kind, shape=(n, n))  # the rows as columns
-    for matrix in (csr, coo, csr.tocsc(), csc):
+    # The entries in reverse, as an edge list may give them.
+    shuffled = sparse((coo.data[::-1], (coo.row[::-1], coo.col[::-1])), "coo", kind, shape=(n, n))
+    for matrix in (csr, coo, csr.tocsc(), csc, shuffled):
         assert_same_as_dense(matrix, tmp_path)
 
 
@@ -297,22 +299,67 @@ CSC_LOOKALIKES = {
 }
 
 
-class CscThroughTocsr:
-    """A CSC look-alike with no arrays of its own: only its tocsr() has them."""
+class FakeCoo:
+    """A COO look-alike of `dense`, whose tocsr() gives a CSR look-alike of it."""
 
-    format = "csc"
+    format = "coo"
+
+    def __init__(self, dense, row, col, data, dtype=np.int32, index_dtype=np.int64):
+        self.shape = (len(dense), len(dense))
+        self.row = np.array(row, index_dtype)
+        self.col = np.array(col, index_dtype)
+        self.data = np.array(data, dtype)
+        self.dense = dense
+        self.tocsr_calls = 0
+
+    def tocsr(self):
+        self.tocsr_calls += 1
+        csr = sp.csr_array(np.array(self.dense, np.int64))
+        return FakeCsr(len(self.dense), csr.indptr, csr.indices, csr.data, np.int64)
+
+
+# COO look-alikes: entries in no order with clean values are sorted into rows
+# in place; entries row by row go through tocsr(), which only copies them,
+# and so does anything else (a cell given twice sums in the matrix's dtype).
+COO_LOOKALIKES = {
+    "in no order": (FakeCoo([[0, 4, 0], [3, 0, 0], [0, 5, 0]], [2, 1, 0], [1, 0, 1], [5, 3, 4]), 0),
+    "a stored zero": (FakeCoo([[0, 0], [3, 0]], [1, 0], [0, 1], [3, 0]), 0),
+    "int32 indices and int64 values at the limits": (
+        FakeCoo([[0, INT32_MIN], [INT32_MAX, 0]], [1, 0], [0, 1], [INT32_MAX, INT32_MIN], np.int64, np.int32),
+        0,
+    ),
+    "row by row": (FakeCoo([[0, 4], [3, 0]], [0, 1], [1, 0], [4, 3]), 1),
+    "a cell given twice": (FakeCoo([[0, 0], [5, 0]], [1, 0, 1], [0, 1, 0], [2, 0, 3]), 1),
+    "a row beyond the shape": (FakeCoo([[0, 0], [0, 0]], [2, 0], [0, 1], [1, 0]), 1),
+    "a negative column": (FakeCoo([[0, 0], [0, 0]], [1, 0], [-1, 1], [1, 0]), 1),
+    "a value beyond 32 bits": (FakeCoo([[0, 0], [2**40, 0]], [1, 0], [0, 1], [2**40, 0], np.int64), 1),
+    "fewer columns than rows": (FakeCoo([[0, 0], [0, 0]], [1, 0], [0], [1, 0]), 1),
+}
+
+
+class ThroughTocsr:
+    """A look-alike with no arrays of its own: only its tocsr() has them."""
+
     shape = (2, 2)
+
+    def __init__(self, fmt):
+        self.format = fmt
 
     def tocsr(self):
         return FakeCsr(2, [0, 1, 2], [1, 0], [3, 4])
 
 
-def test_a_csc_lookalike_without_arrays_is_read_through_tocsr(tmp_path):
-    assert observe(Graph(CscThroughTocsr()), tmp_path) == observe(Graph([[0, 3], [4, 0]]), tmp_path)
+@pytest.mark.parametrize("fmt", ["csc", "coo"])
+def test_a_lookalike_without_arrays_is_read_through_tocsr(fmt, tmp_path):
+    assert observe(Graph(ThroughTocsr(fmt)), tmp_path) == observe(Graph([[0, 3], [4, 0]]), tmp_path)
 
 
-@pytest.mark.parametrize("matrix, conversions", CSC_LOOKALIKES.values(), ids=CSC_LOOKALIKES.keys())
-def test_a_clean_csc_is_read_in_place_and_any_other_through_tocsr(matrix, conversions, tmp_path):
+@pytest.mark.parametrize(
+    "matrix, conversions",
+    [*CSC_LOOKALIKES.values(), *COO_LOOKALIKES.values()],
+    ids=[*(f"csc {name}" for name in CSC_LOOKALIKES), *(f"coo {name}" for name in COO_LOOKALIKES)],
+)
+def test_clean_columns_and_entries_are_read_in_place_and_any_other_through_tocsr(matrix, conversions, tmp_path):
     assert outcome(lambda: Graph(matrix), tmp_path) == outcome(lambda: Graph(matrix.dense), tmp_path)
     assert matrix.tocsr_calls == conversions
 

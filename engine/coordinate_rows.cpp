@@ -1,0 +1,119 @@
+// The two passes of the sort by row, and each row's sort by column.
+#include "coordinate_rows.h"
+
+#include "page_prefault.h"
+#include "predecessors/build_predecessors.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace quenlith {
+namespace {
+
+// Arcs a band holds on average: its rows' places, 8 bytes an arc, stay in
+// the cache while the band is placed.
+constexpr std::size_t kBandArcs = std::size_t{1} << 15;
+// Bands written at once by the first pass: beyond this many, the streams'
+// lines no longer stay in the cache between writes.
+constexpr std::size_t kMaxBands = 1024;
+
+// An array of the record's arcs, with the room past them that a builder
+// sized by its count keeps, so that a renumbering's freed arrays can hold the
+// predecessor index; room never written costs no memory.
+IndexList arc_array(std::size_t arcs) {
+    IndexList array;
+    array.reserve(arcs + predecessor_room(arcs));
+    array.resize(arcs);
+    advise_huge_pages(array.data(), array.capacity() * sizeof(std::int32_t));
+    return array;
+}
+
+// Sorts a row's arcs by column, weights alongside: most rows are short.
+void sort_row(std::int32_t* columns, std::int32_t* weights, std::size_t count) {
+    if (count <= 32) {
+        for (std::size_t i = 1; i < count; ++i) {
+            const std::int32_t column = columns[i];
+            const std::int32_t weight = weights[i];
+            std::size_t j = i;
+            for (; j > 0 && columns[j - 1] > column; --j) {
+                columns[j] = columns[j - 1];
+                weights[j] = weights[j - 1];
+            }
+            columns[j] = column;
+            weights[j] = weight;
+        }
+        return;
+    }
+    // Each arc as one integer that sorts by column: a plain integer sort.
+    std::vector<std::uint64_t> arcs(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        arcs[i] = std::uint64_t{static_cast<std::uint32_t>(columns[i])} << 32 | static_cast<std::uint32_t>(weights[i]);
+    }
+    std::sort(arcs.begin(), arcs.end());
+    for (std::size_t i = 0; i < count; ++i) {
+        columns[i] = static_cast<std::int32_t>(arcs[i] >> 32);
+        weights[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(arcs[i]));
+    }
+}
+
+}  // namespace
+
+CoordinateRows::CoordinateRows(std::int32_t num_nodes, IndexList out_degrees, IndexList in_degrees)
+    : num_nodes_(num_nodes), head_(huge_page_array(static_cast<std::size_t>(num_nodes) + 1)),
+      in_degrees_(std::move(in_degrees)) {
+    const auto n = static_cast<std::size_t>(num_nodes);
+    head_[0] = 0;
+    for (std::size_t i = 0; i < n; ++i) head_[i + 1] = head_[i] + out_degrees[i];
+    const auto arcs = static_cast<std::size_t>(head_[n]);
+    const std::size_t bands = std::clamp<std::size_t>(arcs / kBandArcs, 1, kMaxBands);
+    while ((n >> band_shift_) > 0 && (n >> band_shift_) >= bands) ++band_shift_;
+    for (std::size_t first = 0; first < n; first += std::size_t{1} << band_shift_) {
+        band_next_.push_back(static_cast<std::size_t>(head_[first]));
+        band_ends_.push_back(static_cast<std::size_t>(head_[std::min(n, first + (std::size_t{1} << band_shift_))]));
+    }
+    band_rows_ = huge_page_array(arcs);
+    band_columns_ = arc_array(arcs);
+    band_weights_ = arc_array(arcs);
+}
+
+void CoordinateRows::refuse_extra_arc() { throw std::logic_error("CoordinateRows: more arcs given than counted"); }
+
+std::optional<SuccessorBuilder> CoordinateRows::rows() && {
+    // Each band must hold the arcs its rows' degrees counted.
+    if (band_next_ != band_ends_) throw std::logic_error("CoordinateRows: fewer arcs given than counted");
+    const auto n = static_cast<std::size_t>(num_nodes_);
+    // A band's stretch is where its rows' arcs go: each band is sorted in
+    // place, from a copy of its arcs, so the arrays become the record's.
+    IndexList next(head_.begin(), head_.end() - 1);
+    IndexList columns;
+    IndexList weights;
+    for (std::size_t first = 0; first < n; first += std::size_t{1} << band_shift_) {
+        const std::size_t last = std::min(n, first + (std::size_t{1} << band_shift_));
+        const auto begin = static_cast<std::ptrdiff_t>(head_[first]);
+        const auto end = static_cast<std::ptrdiff_t>(head_[last]);
+        columns.assign(band_columns_.begin() + begin, band_columns_.begin() + end);
+        weights.assign(band_weights_.begin() + begin, band_weights_.begin() + end);
+        for (std::ptrdiff_t k = begin; k < end; ++k) {
+            const auto at =
+                static_cast<std::size_t>(next[static_cast<std::size_t>(band_rows_[static_cast<std::size_t>(k)])]++);
+            band_columns_[at] = columns[static_cast<std::size_t>(k - begin)];
+            band_weights_[at] = weights[static_cast<std::size_t>(k - begin)];
+        }
+        for (std::size_t row = first; row < last; ++row) {
+            const auto row_begin = static_cast<std::size_t>(head_[row]);
+            const auto count = static_cast<std::size_t>(head_[row + 1]) - row_begin;
+            sort_row(band_columns_.data() + row_begin, band_weights_.data() + row_begin, count);
+            for (std::size_t k = row_begin + 1; k < row_begin + count; ++k) {
+                if (band_columns_[k] == band_columns_[k - 1]) return std::nullopt;
+            }
+        }
+    }
+    band_rows_ = IndexList{};
+    SuccessorBuilder successors(num_nodes_);
+    successors.take_whole_rows(std::move(head_), std::move(band_columns_), std::move(band_weights_),
+                               std::move(in_degrees_));
+    return successors;
+}
+
+}  // namespace quenlith
