@@ -14,8 +14,8 @@ namespace {
 // Arcs a band holds on average: its rows' places, 8 bytes an arc, stay in
 // the cache while the band is placed.
 constexpr std::size_t kBandArcs = std::size_t{1} << 15;
-// Bands written at once by the first pass: beyond this many, the streams'
-// lines no longer stay in the cache between writes.
+// Bands written at once by the first pass, so that the streams' lines (three
+// a band, 192 KB at most) stay in the cache between writes.
 constexpr std::size_t kMaxBands = 1024;
 
 // An array of the record's arcs, with the room past them that a builder
