@@ -40,9 +40,11 @@ public:
 
 private:
     [[noreturn]] static void refuse_extra_arc();
+    std::size_t band_rows() const { return std::size_t{1} << band_shift_; }
 
     std::int32_t num_nodes_;
     IndexList head_;
+    IndexList row_next_;  // where each row's next arc goes, once its band is placed
     IndexList in_degrees_;
     int band_shift_ = 0;                  // a band is 2^band_shift_ rows
     std::vector<std::size_t> band_next_;  // where each band's next arc goes

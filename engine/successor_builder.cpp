@@ -18,14 +18,6 @@ namespace {
 // expect: a file's node count is only trusted as far as its cells arrive.
 constexpr std::size_t kFirstArcs = std::size_t{1} << 18;
 
-// `size` entries, unset, with room for `capacity` in all.
-IndexList array_with_room(std::size_t size, std::size_t capacity) {
-    IndexList array;
-    array.reserve(capacity);
-    array.resize(size);
-    return array;
-}
-
 }  // namespace
 
 SuccessorBuilder::SuccessorBuilder(std::int32_t nodes) : num_nodes(nodes) {
@@ -79,24 +71,18 @@ void SuccessorBuilder::grow(std::int32_t column) {
     const std::size_t wanted = expected_arcs > stored ? expected_arcs - stored : std::max(stored, kFirstArcs);
     const std::size_t capacity = std::min({wanted, cells_left, static_cast<std::size_t>(kMaxCount) - stored});
     // Left unwritten until the arcs arrive. A block sized by the caller's count
-    // keeps the room that the predecessor index needs past the arcs, so that
-    // a renumbering's freed arrays can hold that index; room never written
-    // costs no memory.
-    const std::size_t reserved = expected_arcs > stored ? capacity + predecessor_room(capacity) : capacity;
-    blocks.push_back(Block{array_with_room(capacity, reserved), array_with_room(capacity, reserved)});
+    // will fill: it keeps the room that the predecessor index needs past the
+    // arcs, is worth huge pages, and is faulted in ahead. The room of one
+    // sized by a guess may never be used, and must cost no memory.
+    const bool sized = expected_arcs > stored;
+    blocks.push_back(sized ? Block{arc_array_with_room(capacity), arc_array_with_room(capacity)}
+                           : Block{IndexList(capacity), IndexList(capacity)});
     arcs_before_block = stored;
     block_arcs = 0;
     block_capacity = capacity;
-    // Only a block sized by the caller's count is faulted in ahead: the room
-    // of one sized by a guess may never be used, and must cost no memory.
-    prefaulted_arcs = expected_arcs > stored ? 0 : capacity;
+    prefaulted_arcs = sized ? 0 : capacity;
     target_data = blocks.back().targets.data();
     weight_data = blocks.back().weights.data();
-    // A block that will fill is worth huge pages, faulted in fewer and larger.
-    if (prefaulted_arcs == 0) {
-        advise_huge_pages(target_data, reserved * sizeof(std::int32_t));
-        advise_huge_pages(weight_data, reserved * sizeof(std::int32_t));
-    }
 }
 
 void SuccessorBuilder::prefault_ahead() {

@@ -365,4 +365,12 @@ PredecessorPlacement last_predecessor_placement() { return last_placement; }
 
 std::size_t predecessor_room(std::size_t arcs) { return arcs >= kBandedFromArcs ? band_budget(arcs) : 0; }
 
+IndexList arc_array_with_room(std::size_t arcs) {
+    IndexList array;
+    array.reserve(arcs + predecessor_room(arcs));
+    array.resize(arcs);
+    advise_huge_pages(array.data(), array.capacity() * sizeof(std::int32_t));
+    return array;
+}
+
 }  // namespace quenlith

@@ -42,6 +42,12 @@ PredecessorPlacement build_predecessors(const SuccessorArrays& successors, const
 // small enough to be placed in one sweep.
 std::size_t predecessor_room(std::size_t arcs);
 
+// An array for a known count of the record's arcs, left unset, with that room
+// past them (never written, it costs no memory) and advised onto huge pages:
+// what a reader that knows its count makes, so that a renumbering's freed
+// arrays can hold the predecessor index.
+IndexList arc_array_with_room(std::size_t arcs);
+
 // The path of this thread's last build_predecessors: a test-only entry, for
 // tests that build a record through its constructors.
 PredecessorPlacement last_predecessor_placement();

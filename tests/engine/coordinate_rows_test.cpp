@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <random>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -59,12 +60,40 @@ INSTANTIATE_TEST_SUITE_P(Graphs, CoordinateRowsTest,
                                            CoordinateCase{{"LongRows"}, 2000, 300000, false}),
                          case_name<CoordinateCase>);
 
+// Hubs among many nodes: long rows whose columns differ in three bytes, each
+// of which the sort by column must take in turn.
+TEST(CoordinateRows, SortsHubsOfWideColumns) {
+    constexpr std::int32_t n = (1 << 17) + 5;
+    std::vector<Arc> arcs = random_arcs(n, 3000, false, 5);
+    std::mt19937 random(13);
+    std::uniform_int_distribution<std::int32_t> node(0, n - 1);
+    for (const std::int32_t hub : {0, 77777, n - 1}) {
+        for (int k = 0; k < 700; ++k) arcs.push_back({hub, node(random), 1 + k % 9});
+    }
+    const auto by_cell = [](const Arc& a, const Arc& b) {
+        return std::tie(a.source, a.target) < std::tie(b.source, b.target);
+    };
+    const auto same_cell = [](const Arc& a, const Arc& b) { return a.source == b.source && a.target == b.target; };
+    std::sort(arcs.begin(), arcs.end(), by_cell);
+    arcs.erase(std::unique(arcs.begin(), arcs.end(), same_cell), arcs.end());
+    std::optional<SuccessorBuilder> successors = sorter_of(n, arcs).rows();
+    ASSERT_TRUE(successors.has_value());
+    EXPECT_EQ(record_of(Graph(std::move(*successors))), record_of(by_rows(n, arcs)));
+}
+
+// In a short row and in a long one, sorted by a different method.
 TEST(CoordinateRows, LeavesACellGivenTwiceToTheMatrix) {
     CoordinateRows sorter(3, {2, 0, 1}, {0, 2, 1});
     sorter.put(2, 1, 4);
     sorter.put(0, 1, 5);
     sorter.put(0, 1, -5);
     EXPECT_FALSE(std::move(sorter).rows().has_value());
+
+    constexpr std::int32_t n = 1000;
+    std::vector<Arc> hub;
+    for (std::int32_t column = 0; column < 40; ++column) hub.push_back({0, column * 20, 1});
+    hub.push_back({0, 400, 2});
+    EXPECT_FALSE(sorter_of(n, hub).rows().has_value());
 }
 
 TEST(CoordinateRows, RefusesArcsBeyondTheCounts) {
