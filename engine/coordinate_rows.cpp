@@ -21,7 +21,7 @@ constexpr std::size_t kMaxBands = 1024;
 
 // Sorts rows by column, weights alongside, keeping its scratch from row to
 // row. Most rows are short; a long one (a hub's) is sorted a byte of its
-// columns at a time: from 64 arcs on, two to five times faster than
+// columns at a time: from 64 arcs on, two to seven times faster than
 // std::sort, whose comparisons mispredict.
 class RowSorter {
 public:
