@@ -22,6 +22,16 @@ struct Arc {
     std::int32_t weight;
 };
 
+// Puts arcs in row order, columns rising, and keeps the first arc of each cell.
+inline void keep_one_arc_a_cell(std::vector<Arc>& arcs) {
+    const auto by_row = [](const Arc& a, const Arc& b) {
+        return std::tie(a.source, a.target) < std::tie(b.source, b.target);
+    };
+    std::sort(arcs.begin(), arcs.end(), by_row);
+    const auto same_cell = [](const Arc& a, const Arc& b) { return a.source == b.source && a.target == b.target; };
+    arcs.erase(std::unique(arcs.begin(), arcs.end(), same_cell), arcs.end());
+}
+
 // `count` distinct arcs drawn at random, weights in -9..9 but never 0; an
 // acyclic graph's arcs follow a shuffled order of the nodes, so that its
 // record is renumbered.
@@ -46,12 +56,7 @@ inline std::vector<Arc> random_arcs(std::int32_t n, std::size_t count, bool acyc
         }
         arcs.push_back({source, target, weight(random) * (k % 2 == 0 ? 1 : -1)});
     }
-    const auto by_row = [](const Arc& a, const Arc& b) {
-        return std::tie(a.source, a.target) < std::tie(b.source, b.target);
-    };
-    std::sort(arcs.begin(), arcs.end(), by_row);
-    const auto same_cell = [](const Arc& a, const Arc& b) { return a.source == b.source && a.target == b.target; };
-    arcs.erase(std::unique(arcs.begin(), arcs.end(), same_cell), arcs.end());
+    keep_one_arc_a_cell(arcs);
     return arcs;
 }
 

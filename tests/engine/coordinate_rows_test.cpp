@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <random>
 #include <stdexcept>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -70,12 +69,7 @@ TEST(CoordinateRows, SortsHubsOfWideColumns) {
     for (const std::int32_t hub : {0, 77777, n - 1}) {
         for (int k = 0; k < 700; ++k) arcs.push_back({hub, node(random), 1 + k % 9});
     }
-    const auto by_cell = [](const Arc& a, const Arc& b) {
-        return std::tie(a.source, a.target) < std::tie(b.source, b.target);
-    };
-    const auto same_cell = [](const Arc& a, const Arc& b) { return a.source == b.source && a.target == b.target; };
-    std::sort(arcs.begin(), arcs.end(), by_cell);
-    arcs.erase(std::unique(arcs.begin(), arcs.end(), same_cell), arcs.end());
+    keep_one_arc_a_cell(arcs);
     std::optional<SuccessorBuilder> successors = sorter_of(n, arcs).rows();
     ASSERT_TRUE(successors.has_value());
     EXPECT_EQ(record_of(Graph(std::move(*successors))), record_of(by_rows(n, arcs)));
