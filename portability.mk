@@ -87,8 +87,11 @@ $(PORTABLE_MODULE)/.built: $(VENV)/.build-deps $(SOURCES) $(SETUP)
 	$(call portable_build,$(PORTABLE_MODULE),-DPython_EXECUTABLE=$(abspath $(PY)) -Dpybind11_DIR="$$($(PY) -m pybind11 --cmakedir)")
 	touch $@
 
-# Westmere: SSE2 to SSE4.2 and POPCNT, no AVX.
-QEMU_WITHOUT_AVX2 := qemu-x86_64 -cpu Westmere
+# Westmere: SSE2 to SSE4.2 and POPCNT, no AVX. numpy's OpenBLAS picks its
+# kernels by its own processor check, which on some hosts (an AMD EPYC here)
+# takes qemu's Westmere for a Haswell and dies on an AVX2 instruction in
+# numpy's import: its core type is named instead.
+QEMU_WITHOUT_AVX2 := OPENBLAS_CORETYPE=Nehalem qemu-x86_64 -cpu Westmere
 
 /usr/bin/qemu-x86_64:
 	@$(call apt_install,qemu-user)
