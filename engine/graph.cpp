@@ -12,6 +12,8 @@
 #include "topological_renumber.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "matrix_refusals.h"
 
@@ -47,8 +49,9 @@ SuccessorBuilder successors_of(const AdjacencyMatrix& matrix) {
 Graph::Graph(const AdjacencyMatrix& matrix) : Graph(successors_of(matrix)) {}
 
 Graph::Graph(SuccessorBuilder&& successors) : num_nodes(successors.num_nodes) {
+    const SuccessorBuilder::Renumbering renumbering = successors.renumbering;
     successors.take(HeadSucc, Succ, WeightsSucc, DemiDegreInt);
-    finish_indexes();
+    finish_indexes(renumbering);
 }
 
 Graph::Graph(const std::string& filename) : Graph(read_matrix_file(filename)) {}
@@ -61,12 +64,10 @@ void Graph::save_to_file(const std::string& filename) const { save_graph_to_file
 
 void Graph::print() const { print_record(*this); }
 
-void Graph::finish_indexes() {
+void Graph::finish_indexes(SuccessorBuilder::Renumbering renumbering) {
     count_in_degrees();
-    // The old arc arrays of a renumbered graph become the predecessor arrays'
-    // storage, already faulted in.
-    const bool renumbered =
-        renumber_topologically(num_nodes, {HeadSucc, Succ, WeightsSucc, DemiDegreInt}, {Pred, WeightsPred});
+    const bool renumbered = renumbering == SuccessorBuilder::Renumbering::done ||
+                            (renumbering == SuccessorBuilder::Renumbering::to_try && renumber());
     // After the renumbering, which moves the rows.
     count_out_degrees();
     rows_sorted = !renumbered;
@@ -76,6 +77,18 @@ void Graph::finish_indexes() {
 
 std::pair<IndexList, IndexList> Graph::bfs(std::int32_t start) const {
     return breadth_first_search({HeadSucc, Succ, HeadPred, Pred, rows_sorted}, start);
+}
+
+bool Graph::renumber() {
+    std::optional<RenumberedRows> renumbered =
+        renumber_topologically(num_nodes, {HeadSucc.data(), Succ.data(), WeightsSucc.data()}, DemiDegreInt);
+    if (!renumbered) return false;
+    HeadSucc = std::move(renumbered->head);
+    // The old arc arrays become the predecessor arrays' storage, already
+    // faulted in.
+    Pred = std::exchange(Succ, std::move(renumbered->targets));
+    WeightsPred = std::exchange(WeightsSucc, std::move(renumbered->weights));
+    return true;
 }
 
 // The in-degrees from the successor index, unless the builder counted them

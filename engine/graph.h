@@ -56,7 +56,9 @@ public:
     const IndexList& demi_degre_ext() const { return DemiDegreExt; }
 
 private:
-    void finish_indexes();
+    void finish_indexes(SuccessorBuilder::Renumbering renumbering);
+    // Renumbers the rows when the graph is acyclic; says whether it did.
+    bool renumber();
     void count_in_degrees();
     void count_out_degrees();
 

@@ -43,7 +43,8 @@ void SuccessorBuilder::expect_arcs(std::size_t arcs, Columns columns) {
     }
 }
 
-void SuccessorBuilder::take_whole_rows(IndexList head, IndexList targets, IndexList weights, IndexList counted) {
+void SuccessorBuilder::take_whole_rows(IndexList head, IndexList targets, IndexList weights, IndexList counted,
+                                       Renumbering order) {
     if (!row_starts.empty() || head.size() != static_cast<std::size_t>(num_nodes) + 1) {
         throw std::logic_error("SuccessorBuilder: whole rows given to a builder with rows, or not one per node");
     }
@@ -56,6 +57,7 @@ void SuccessorBuilder::take_whole_rows(IndexList head, IndexList targets, IndexL
     tally.reset();
     in_degrees = std::move(counted);
     column_mask = -1;
+    renumbering = order;
 }
 
 void SuccessorBuilder::grow(std::int32_t column) {
@@ -142,6 +144,7 @@ void SuccessorBuilder::take(IndexList& head, IndexList& targets, IndexList& weig
     blocks.clear();
     expected_arcs = arcs_before_block = block_arcs = block_capacity = prefaulted_arcs = 0;
     target_data = weight_data = nullptr;
+    renumbering = Renumbering::to_try;
 }
 
 }  // namespace quenlith

@@ -52,10 +52,16 @@ public:
     enum class Columns { dense, scattered };
     void expect_arcs(std::size_t arcs, Columns columns = Columns::dense);
 
+    // What the record still has to do about the numbering: try the
+    // renumbering, or nothing, the rows being renumbered already or known to
+    // hold a cycle.
+    enum class Renumbering { to_try, done, impossible };
+
     // Takes every row at once, made elsewhere (a transpose of columns), in a
     // builder that has begun none: `head` has an entry per row and then the
     // arc count, and `in_degrees` is every node's count of arcs in.
-    void take_whole_rows(IndexList head, IndexList targets, IndexList weights, IndexList in_degrees);
+    void take_whole_rows(IndexList head, IndexList targets, IndexList weights, IndexList in_degrees,
+                         Renumbering renumbering = Renumbering::to_try);
 
     // Starts the next row; rows are started in order 0, 1, ..., n - 1, and
     // starting one more throws std::logic_error.
@@ -176,6 +182,7 @@ private:
     IndexList in_degrees = IndexList(kSpareMask + 1, 0);
     std::int32_t column_mask = kSpareMask;
     std::optional<InDegreeTally> tally;
+    Renumbering renumbering = Renumbering::to_try;
 };
 
 }  // namespace quenlith

@@ -48,7 +48,8 @@ public:
     // One more predecessor of `node` taken; says whether it was the last.
     bool take_one(std::int32_t node) {
         std::uint8_t& count = narrow_[static_cast<std::size_t>(node)];
-        if (count != kWide) return --count == 0;
+        if (count != kWide) [[likely]]
+            return --count == 0;
         return --wide_[static_cast<std::size_t>(node)] == 0;
     }
 
@@ -60,33 +61,37 @@ private:
 
 }  // namespace
 
-bool renumber_topologically(std::int32_t num_nodes, const SuccessorIndex& index, const SpareArcArrays& spare) {
+std::optional<RenumberedRows> renumber_topologically(std::int32_t num_nodes, const SuccessorRows& rows,
+                                                     IndexList& in_degrees) {
     const auto n = static_cast<std::size_t>(num_nodes);
-    const std::int32_t* const old_head = index.head.data();
-    const std::int32_t* const old_targets = index.targets.data();
-    const std::int32_t* const old_weights = index.weights.data();
+    const std::int32_t* const old_head = rows.head;
+    const std::int32_t* const old_targets = rows.targets;
+    const std::int32_t* const old_weights = rows.weights;
 
-    PendingPredecessors pending(index.in_degrees);
+    PendingPredecessors pending(in_degrees);
     // Each node enters at most once, so an array read from its front is the
-    // FIFO, and a node's place in it is its new number.
-    IndexList queue = huge_page_array(n);
+    // FIFO, and a node's place in it is its new number. One entry more than
+    // the nodes: each arc writes its target at the back, whether or not it
+    // frees it, so that the loop has no branch to mispredict.
+    IndexList queue = huge_page_array(n + 1);
     std::int32_t* const queued = queue.data();
     std::size_t back = 0;
     for (std::size_t v = 0; v < n; ++v) {
-        if (index.in_degrees[v] == 0) queued[back++] = static_cast<std::int32_t>(v);
+        if (in_degrees[v] == 0) queued[back++] = static_cast<std::int32_t>(v);
     }
-    // A graph with no node free of predecessors has a cycle: its record is
-    // left alone before anything of the new one is allocated.
-    if (back == 0 && n > 0) return false;
+    // A graph with no node free of predecessors has a cycle: it is given
+    // up before anything of the new rows is allocated.
+    if (back == 0 && n > 0) return std::nullopt;
 
-    // Each row is copied into the new record as it leaves the queue, while
+    // Each row is copied into the new rows as it leaves the queue, while
     // its targets are in the cache for their counts; the targets keep their
     // old numbers until every node has its new one. Pages of rows never
     // reached (a cycle ends the queue early) are never written.
-    const std::size_t arcs = index.targets.size();
-    IndexList head = huge_page_array(n + 1);
-    IndexList targets = huge_page_array(arcs);
-    IndexList weights = huge_page_array(arcs);
+    const auto arcs = static_cast<std::size_t>(old_head[n]);
+    RenumberedRows renumbered{huge_page_array(n + 1), huge_page_array(arcs), huge_page_array(arcs)};
+    std::int32_t* const head = renumbered.head.data();
+    std::int32_t* const targets = renumbered.targets.data();
+    std::int32_t* const weights = renumbered.weights.data();
     std::size_t out = 0;
     head[0] = 0;
     for (std::size_t front = 0; front < back; ++front) {
@@ -110,16 +115,18 @@ bool renumber_topologically(std::int32_t num_nodes, const SuccessorIndex& index,
             const std::int32_t t = old_targets[k];
             weights[out] = old_weights[k];
             targets[out++] = t;
-            if (pending.take_one(t)) queued[back++] = t;
+            // Stays at the back unless this arc was its last.
+            queued[back] = t;
+            back += pending.take_one(t);
         }
         head[front + 1] = static_cast<std::int32_t>(out);
     }
-    if (back != n) return false;
+    if (back != n) return std::nullopt;
 
     // The old in-degrees become the new numbers and the queue the new
     // in-degrees: each pair of entries is read and written together, so a
     // node's line comes in once, and neither takes a fresh array.
-    std::int32_t* const number = index.in_degrees.data();
+    std::int32_t* const number = in_degrees.data();
     for (std::size_t rank = 0; rank < n; ++rank) {
         if (rank + kPrefetchArcs < n) prefetch_to_write(number + queued[rank + kPrefetchArcs]);
         const auto v = static_cast<std::size_t>(queued[rank]);
@@ -131,14 +138,9 @@ bool renumber_topologically(std::int32_t num_nodes, const SuccessorIndex& index,
         if (k + kPrefetchArcs < arcs) prefetch(number + targets[k + kPrefetchArcs]);
         targets[k] = number[static_cast<std::size_t>(targets[k])];
     }
-
-    index.head.swap(head);
-    index.targets.swap(targets);
-    index.weights.swap(weights);
-    index.in_degrees.swap(queue);
-    spare.targets.swap(targets);
-    spare.weights.swap(weights);
-    return true;
+    queue.pop_back();
+    in_degrees.swap(queue);
+    return renumbered;
 }
 
 }  // namespace quenlith

@@ -1,31 +1,37 @@
-// The topological renumbering pass, apart from the Graph class: it works on
-// the successor index and the in-degrees alone, so it can be read and tuned
-// on its own.
+// The topological renumbering pass, apart from the Graph class: it reads a
+// successor index and the in-degrees alone, so it can be read and tuned on
+// its own, and can read rows where a caller holds them.
 #pragma once
 
 #include "index_list.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace quenlith {
 
-// The successor index that the renumbering rewrites in place.
-struct SuccessorIndex {
-    IndexList& head;
-    IndexList& targets;
-    IndexList& weights;
-    IndexList& in_degrees;
+// A successor index as the renumbering reads it, left unchanged: the
+// record's own arrays, or a caller's that stay valid while it runs. The
+// head has an entry per node and then the arc count, the first 0.
+struct SuccessorRows {
+    const std::int32_t* head;
+    const std::int32_t* targets;
+    const std::int32_t* weights;
 };
 
-// Where a renumbering leaves the old arc arrays, whose memory can serve again.
-struct SpareArcArrays {
-    IndexList& targets;
-    IndexList& weights;
+// The successor index in the new numbering, in arrays of its own.
+struct RenumberedRows {
+    IndexList head;
+    IndexList targets;
+    IndexList weights;
 };
 
 // Renumbers an acyclic graph in Kahn's first-in-first-out order, so that
-// every arc leads from a smaller to a larger number, and says whether it did;
-// a graph with any cycle is left exactly as it was. Rows keep their arc order.
-bool renumber_topologically(std::int32_t num_nodes, const SuccessorIndex& index, const SpareArcArrays& spare);
+// every arc leads from a smaller to a larger number: gives the rows in the
+// new numbering, each keeping its arc order, and turns `in_degrees` into the
+// new in-degrees. A graph with any cycle gives nothing and leaves
+// `in_degrees` exactly as it was.
+std::optional<RenumberedRows> renumber_topologically(std::int32_t num_nodes, const SuccessorRows& rows,
+                                                     IndexList& in_degrees);
 
 }  // namespace quenlith

@@ -1,12 +1,13 @@
 // Sparse matrices (scipy.sparse arrays and matrices of every format) read in
 // O(n + stored entries), never in their dense form. The module does not import
 // scipy: a sparse matrix is whatever offers `format`, `shape` and `tocsr`.
-// A CSR matrix is read in place through the buffer protocol, and so are a
-// clean CSC matrix (its columns transposed by the engine) and a clean COO
-// matrix (its entries sorted by row by the engine); other formats go
-// through their own tocsr(), and a CSR with unsorted or repeated columns
-// through a canonical copy (sum_duplicates), so that each cell is what
-// toarray() would hold.
+// A CSR matrix is read in place through the buffer protocol (a clean one of
+// 32-bit arrays is renumbered by the engine from where it lies, not copied
+// first), and so are a clean CSC matrix (its columns transposed by the
+// engine) and a clean COO matrix (its entries sorted by row by the engine);
+// other formats go through their own tocsr(), and a CSR with unsorted or
+// repeated columns through a canonical copy (sum_duplicates), so that each
+// cell is what toarray() would hold.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "buffer_cells.h"
@@ -30,6 +32,7 @@
 #include "matrix_buffer.h"
 #include "matrix_refusals.h"
 #include "prefetch.h"
+#include "rows_in_place.h"
 
 namespace quenlith_module {
 
@@ -171,6 +174,72 @@ CsrPass add_rows(const CsrArrays& csr, quenlith::SuccessorBuilder& successors) {
     return pass;
 }
 
+// Whether the arrays can be read where they lie: 32-bit integers in this
+// machine's byte order, contiguous and aligned, the first row starting at 0.
+template <typename P, typename I, typename D>
+bool readable_in_place(const CsrArrays& csr) {
+    using Int32 = Cell<std::int32_t>;
+    if constexpr (std::is_same_v<P, Int32> && std::is_same_v<I, Int32> && std::is_same_v<D, Int32>) {
+        for (const Strided* array : {&csr.indptr, &csr.indices, &csr.data}) {
+            if (array->step != sizeof(std::int32_t) ||
+                reinterpret_cast<std::uintptr_t>(array->first) % alignof(std::int32_t) != 0) {
+                return false;
+            }
+        }
+        return P::load(csr.indptr.at(0)) == 0;
+    } else {
+        return false;
+    }
+}
+
+// The in-degrees of a CSR matrix whose arrays are read in place, from one
+// pass that checks every entry: rows rising within the stored entries,
+// columns rising inside the shape, no stored zero. Null at the first entry
+// that is not so, for the copying read to check, and refuse, as it does.
+inline std::optional<quenlith::IndexList> in_place_in_degrees(std::int64_t rows, const quenlith::SuccessorRows& csr,
+                                                              std::int64_t stored) {
+    const auto n = static_cast<std::size_t>(rows);
+    quenlith::InDegreeTally tally(n);
+    const auto ahead = static_cast<std::int64_t>(quenlith::kPrefetchArcs);
+    const std::int64_t last = std::min<std::int64_t>(csr.head[n], stored);
+    std::int64_t end = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t begin = end;
+        end = csr.head[i + 1];
+        if (end < begin || end > stored) return std::nullopt;
+        std::int64_t previous = -1;
+        for (std::int64_t k = begin; k < end; ++k) {
+            // The columns come in no order: their counters are requested early.
+            if (k + ahead < last) {
+                const std::int32_t later = csr.targets[k + ahead];
+                if (static_cast<std::uint64_t>(later) < n) quenlith::prefetch(tally.entry(later));
+            }
+            const std::int32_t column = csr.targets[k];
+            if (column <= previous || column >= rows || csr.weights[k] == 0) return std::nullopt;
+            previous = column;
+            tally.raise(column, true);
+        }
+    }
+    return tally.in_degrees();
+}
+
+// Reads a clean CSR matrix whose arrays can be read where they lie into
+// `successors`; false, and nothing built, for the copying read to take. The
+// interpreter lock is held and the arrays' exports kept from the check to
+// the last read, so no Python code can change or resize them in between.
+template <typename P, typename I, typename D>
+bool read_in_place(const CsrArrays& csr, std::optional<quenlith::SuccessorBuilder>& successors) {
+    if (!readable_in_place<P, I, D>(csr)) return false;
+    const auto as_entries = [](const Strided& array) { return reinterpret_cast<const std::int32_t*>(array.first); };
+    const quenlith::SuccessorRows rows{as_entries(csr.indptr), as_entries(csr.indices), as_entries(csr.data)};
+    std::optional<quenlith::IndexList> in_degrees =
+        in_place_in_degrees(csr.rows, rows, std::min(csr.indices.length, csr.data.length));
+    if (!in_degrees) return false;
+    successors.emplace(
+        quenlith::successors_from_rows(static_cast<std::int32_t>(csr.rows), rows, std::move(*in_degrees)));
+    return true;
+}
+
 // A square matrix of `rows` rows.
 inline CsrPass read_csr(pybind11::handle matrix, std::int64_t rows,
                         std::optional<quenlith::SuccessorBuilder>& successors) {
@@ -203,6 +272,7 @@ inline CsrPass read_csr(pybind11::handle matrix, std::int64_t rows,
                 arcs > static_cast<std::size_t>(quenlith::kMaxCount)) {
                 throw quenlith::too_many_arcs();
             }
+            if (read_in_place<P, I, D>(csr, successors)) return CsrPass::kFits;
             successors.emplace(static_cast<std::int32_t>(rows));
             successors->expect_arcs(stored, quenlith::SuccessorBuilder::Columns::scattered);
             const CsrPass pass = add_rows<P, I, D>(csr, *successors);

@@ -1,6 +1,8 @@
 # scipy.sparse matrices of every format are read without their dense form;
 # each must give exactly the graph of its toarray(), and be refused as that
 # dense matrix is refused.
+from pathlib import Path
+
 import numpy as np
 import pytest
 import scipy.sparse as sp
@@ -266,6 +268,61 @@ def test_malformed_arrays_are_refused(matrix, message):
 
 def test_a_sparse_lookalike_is_read_in_place(tmp_path):
     assert observe(Graph(FakeCsr(2, [0, 1, 2], [1, 0], [3, 4])), tmp_path) == observe(Graph([[0, 3], [4, 0]]), tmp_path)
+
+
+def unaligned(values):
+    """An int32 array one byte off its alignment."""
+    array = np.zeros(4 * len(values) + 1, np.uint8)[1:].view(np.int32)
+    array[:] = values
+    return array
+
+
+def with_arrays(matrix, **arrays):
+    for name, array in arrays.items():
+        setattr(matrix, name, array)
+    return matrix
+
+
+# 32-bit CSR arrays, which a clean matrix has read where they lie (an acyclic
+# one renumbered from them), and their dense forms: each must give the graph
+# of its dense form, through whichever read takes it, and stay as it was.
+ACYCLIC_DENSE = random_dense(np.int32, 40, seed=11, acyclic=True)
+INT32_CSR = {
+    "acyclic": (sp.csr_array(ACYCLIC_DENSE), ACYCLIC_DENSE.tolist()),
+    "cyclic": (sp.csr_array(random_dense(np.int32, 40, seed=12, acyclic=False)), None),
+    "rows starting past the first entry": (FakeCsr(2, [1, 2, 3], [0, 1, 0], [9, 3, 4]), [[0, 3], [4, 0]]),
+    "a stored zero": (FakeCsr(3, [0, 2, 3, 3], [0, 2, 0], [0, 5, 6]), [[0, 0, 5], [6, 0, 0], [0, 0, 0]]),
+    "unsorted columns": (
+        sp.csr_array((np.array([5, 6], np.int32), np.array([2, 1], np.int32), np.array([0, 2, 2, 2], np.int32))),
+        [[0, 6, 5], [0, 0, 0], [0, 0, 0]],
+    ),
+    "unaligned arrays": (
+        with_arrays(FakeCsr(3, [0, 1, 2, 2], [], []), indices=unaligned([2, 0]), data=unaligned([7, 8])),
+        [[0, 0, 7], [8, 0, 0], [0, 0, 0]],
+    ),
+}
+
+
+@pytest.mark.parametrize("matrix, dense", INT32_CSR.values(), ids=INT32_CSR.keys())
+def test_int32_csr_arrays_give_the_graph_of_their_dense_form(matrix, dense, tmp_path):
+    arrays = [np.array(getattr(matrix, name)) for name in ("indptr", "indices", "data")]
+    expected = dense if dense is not None else matrix.toarray().tolist()
+    assert observe(Graph(matrix), tmp_path) == observe(Graph(expected), tmp_path)
+    for name, before in zip(("indptr", "indices", "data"), arrays):
+        assert np.array_equal(getattr(matrix, name), before)
+
+
+def test_int32_csr_arrays_give_the_record_of_their_dense_form():
+    # The dumps show what searches and saves do not: every array of the record.
+    script = (
+        "import sys\nsys.path.insert(0, sys.argv[1])\nfrom test_sparse import INT32_CSR, Graph\n"
+        "for matrix, dense in INT32_CSR.values():\n"
+        "    Graph(matrix).print()\n    Graph(dense if dense is not None else matrix.toarray().tolist()).print()\n"
+    )
+    child = run_python(script, str(Path(__file__).parent))
+    assert child.returncode == 0, child.stderr.decode()
+    dumps = parse_dumps(output_text(child.stdout))
+    assert dumps[0::2] == dumps[1::2]
 
 
 class FakeCsc(FakeCsr):
