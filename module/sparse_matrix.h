@@ -202,6 +202,8 @@ inline std::optional<quenlith::IndexList> in_place_in_degrees(std::int64_t rows,
     quenlith::InDegreeTally tally(n);
     const auto ahead = static_cast<std::int64_t>(quenlith::kPrefetchArcs);
     const std::int64_t last = std::min<std::int64_t>(csr.head[n], stored);
+    // Apart from the columns, so that the compiler can take many at a step.
+    if (last < 0 || std::find(csr.weights, csr.weights + last, 0) != csr.weights + last) return std::nullopt;
     std::int64_t end = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const std::int64_t begin = end;
@@ -215,7 +217,7 @@ inline std::optional<quenlith::IndexList> in_place_in_degrees(std::int64_t rows,
                 if (static_cast<std::uint64_t>(later) < n) quenlith::prefetch(tally.entry(later));
             }
             const std::int32_t column = csr.targets[k];
-            if (column <= previous || column >= rows || csr.weights[k] == 0) return std::nullopt;
+            if (column <= previous || column >= rows) return std::nullopt;
             previous = column;
             tally.raise(column, true);
         }

@@ -31,15 +31,20 @@ public:
                  static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(entries) / sizeof(std::int32_t) %
                                            kLineEntries),
                  (reinterpret_cast<std::uintptr_t>(weights) - reinterpret_cast<std::uintptr_t>(entries)) % 16 == 0},
-          next(std::move(band_ends)), ends(next), lines(next.size()) {}
+          next(std::move(band_ends)), ends(next), lines(next.size()), phase(arrays.phase) {}
 
     Cursor cursor(std::size_t band) { return Cursor(&arrays, &lines[band], next[band], ends[band]); }
     void close(std::size_t band, const Cursor& cursor) { next[band] = cursor.next; }
 
+    // As a cursor's put, without one: the band's place is read and written
+    // in place, so that a loop of puts to bands in no order keeps no cursor.
     void put(std::size_t band, std::int32_t entry, std::int32_t weight) {
-        Cursor at = cursor(band);
-        at.put(entry, weight);
-        close(band, at);
+        const std::int32_t slot = --next[band];
+        const auto lane = static_cast<std::uint32_t>(slot + phase) % kLineEntries;
+        BandArrays::Line& line = lines[band];
+        line.entries[kLineEntries + lane] = entry;
+        line.weights[kLineEntries + lane] = weight;
+        if (lane == 0) arrays.write_line(line, slot, ends[band]);
     }
 
     // Appends where each band's last entry so far stands.
@@ -65,6 +70,7 @@ private:
     IndexList next;
     IndexList ends;
     std::vector<BandArrays::Line> lines;
+    const std::int32_t phase;  // a copy, which the stores into the lines cannot be taken to change
 };
 
 }  // namespace quenlith

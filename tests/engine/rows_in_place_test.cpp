@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Graphs, RowsInPlace,
                                            // Wide levels, which the search takes from the unreached side.
                                            InPlaceCase{{"DenseAcyclic"}, 3000, random_arcs(3000, 400000, true, 8)},
                                            InPlaceCase{{"LargeCyclic"}, 200000, random_arcs(200000, 1200000, false, 5)},
-                                           InPlaceCase{{"LargeAcyclic"}, 200000, random_arcs(200000, 1300000, true, 6)}),
+                                           InPlaceCase{
+                                               {"LargeAcyclic"}, 200000, random_arcs(200000, 1300000, true, 6)}),
                          case_name<InPlaceCase>);
 
 }  // namespace
