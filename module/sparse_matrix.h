@@ -2,12 +2,12 @@
 // O(n + stored entries), never in their dense form. The module does not import
 // scipy: a sparse matrix is whatever offers `format`, `shape` and `tocsr`.
 // A CSR matrix is read in place through the buffer protocol (a clean one of
-// 32-bit arrays is renumbered by the engine from where it lies, not copied
-// first), and so are a clean CSC matrix (its columns transposed by the
-// engine) and a clean COO matrix (its entries sorted by row by the engine);
-// other formats go through their own tocsr(), and a CSR with unsorted or
-// repeated columns through a canonical copy (sum_duplicates), so that each
-// cell is what toarray() would hold.
+// 32-bit arrays is checked where it lies, and an acyclic one renumbered from
+// there without a copy), and so are a clean CSC matrix (its columns
+// transposed by the engine) and a clean COO matrix (its entries sorted by row
+// by the engine); other formats go through their own tocsr(), and a CSR with
+// unsorted or repeated columns through a canonical copy (sum_duplicates), so
+// that each cell is what toarray() would hold.
 #pragma once
 
 #include <pybind11/pybind11.h>
