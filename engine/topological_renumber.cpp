@@ -1,8 +1,9 @@
 // Renumbers an acyclic graph in Kahn's first-in-first-out order; a graph with
 // any cycle is left exactly as it was. The tie-breaks are part of the
 // observable numbering. The order is a chain of cache misses taken one at a
-// time (a node's head, then its row, then its targets' counters), so the
-// queue is read ahead and each of those is requested well before its turn.
+// time (a node's head, then its row), so the queue is read ahead and each of
+// those is requested well before its turn; the targets' counters, a byte a
+// node, come from the cache without being asked for.
 #include "topological_renumber.h"
 
 #include "page_prefault.h"
@@ -18,14 +19,12 @@ namespace quenlith {
 namespace {
 
 // How far ahead of the queue's front each step of the chain is requested:
-// the head first, then the row once its head has come in, then the counters
-// of the row's first targets once the row has.
+// the head first, then the row once its head has come in. Requesting the
+// counters of a row's targets too stopped paying once the loop lost its
+// branch on whether an arc frees its target (the random DAG's renumbering
+// 49-51 -> 45-47 ms without them, the grid's 17 -> 15 ms).
 constexpr std::size_t kHeadAhead = 64;
 constexpr std::size_t kRowAhead = 32;
-constexpr std::size_t kCountersAhead = 8;
-// Targets of a row whose counters are requested ahead; a longer row requests
-// its own further counters as it is walked.
-constexpr std::int32_t kTargetsAhead = 8;
 
 // Each node's count of predecessors not yet taken. A byte each, so that the
 // counters the rows reach in no order (ten or so a node) mostly come from the
@@ -42,8 +41,6 @@ public:
         }
         if (any_wide) wide_ = in_degrees;
     }
-
-    const void* entry(std::int32_t node) const { return narrow_.data() + node; }
 
     // One more predecessor of `node` taken; says whether it was the last.
     bool take_one(std::int32_t node) {
@@ -101,17 +98,10 @@ std::optional<RenumberedRows> renumber_topologically(std::int32_t num_nodes, con
             prefetch_row(old_targets + old_head[later], old_targets + old_head[later + 1]);
             prefetch_row(old_weights + old_head[later], old_weights + old_head[later + 1]);
         }
-        if (front + kCountersAhead < back) {
-            const auto later = static_cast<std::size_t>(queued[front + kCountersAhead]);
-            const std::int32_t last = std::min(old_head[later + 1], old_head[later] + kTargetsAhead);
-            for (std::int32_t k = old_head[later]; k < last; ++k) prefetch(pending.entry(old_targets[k]));
-        }
         const auto b = static_cast<std::size_t>(queued[front]);
         const std::int32_t begin = old_head[b];
         const std::int32_t end = old_head[b + 1];
         for (std::int32_t k = begin; k < end; ++k) {
-            // The first targets' counters were requested with the row.
-            if (k + kTargetsAhead < end) prefetch(pending.entry(old_targets[k + kTargetsAhead]));
             const std::int32_t t = old_targets[k];
             weights[out] = old_weights[k];
             targets[out++] = t;
