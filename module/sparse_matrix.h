@@ -200,7 +200,6 @@ inline std::optional<quenlith::IndexList> in_place_in_degrees(std::int64_t rows,
                                                               std::int64_t stored) {
     const auto n = static_cast<std::size_t>(rows);
     quenlith::InDegreeTally tally(n);
-    const auto ahead = static_cast<std::int64_t>(quenlith::kPrefetchArcs);
     const std::int64_t last = std::min<std::int64_t>(csr.head[n], stored);
     // Apart from the columns, so that the compiler can take many at a step.
     if (last < 0 || std::find(csr.weights, csr.weights + last, 0) != csr.weights + last) return std::nullopt;
@@ -210,12 +209,10 @@ inline std::optional<quenlith::IndexList> in_place_in_degrees(std::int64_t rows,
         end = csr.head[i + 1];
         if (end < begin || end > stored) return std::nullopt;
         std::int64_t previous = -1;
+        // The columns come in no order, but their byte-wide counters come from
+        // the cache in time: requesting them early cost more than it hid (at
+        // 10^6 and at 10^7 nodes).
         for (std::int64_t k = begin; k < end; ++k) {
-            // The columns come in no order: their counters are requested early.
-            if (k + ahead < last) {
-                const std::int32_t later = csr.targets[k + ahead];
-                if (static_cast<std::uint64_t>(later) < n) quenlith::prefetch(tally.entry(later));
-            }
             const std::int32_t column = csr.targets[k];
             if (column <= previous || column >= rows) return std::nullopt;
             previous = column;
