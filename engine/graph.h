@@ -2,7 +2,8 @@
 // compressed-row form (by source and by target) with both degree arrays.
 // Pure C++. The Python module builds records through this header and the
 // successor builder's, which its readers fill straight from Python's matrices
-// (a CSC matrix's columns through the column transpose).
+// (a CSC matrix's columns through the column transpose, a clean CSR matrix's
+// rows through the rows read in place).
 #pragma once
 
 #include "bfs.h"

@@ -57,9 +57,10 @@ public:
     // hold a cycle.
     enum class Renumbering { to_try, done, impossible };
 
-    // Takes every row at once, made elsewhere (a transpose of columns), in a
-    // builder that has begun none: `head` has an entry per row and then the
-    // arc count, and `in_degrees` is every node's count of arcs in.
+    // Takes every row at once, made elsewhere (a transpose of columns, a sort
+    // of coordinates, rows read in place), in a builder that has begun none:
+    // `head` has an entry per row and then the arc count, and `in_degrees` is
+    // every node's count of arcs in.
     void take_whole_rows(IndexList head, IndexList targets, IndexList weights, IndexList in_degrees,
                          Renumbering renumbering = Renumbering::to_try);
 
