@@ -52,6 +52,19 @@ struct BandArrays {
     static void copy(std::int32_t* to, const std::int32_t* from, std::int32_t count) {
         std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(std::int32_t));
     }
+
+    // One arc at the band's next place down, in the band's `line`, which
+    // leaves for memory when this fills it; `phase` is a copy of the field,
+    // which the stores into the line cannot be taken to change, and `end` is
+    // read only when the line leaves.
+    void put(Line& line, std::int32_t& next, std::int32_t phase, const std::int32_t& end, std::int32_t entry,
+             std::int32_t weight) const {
+        const std::int32_t slot = --next;
+        const auto lane = static_cast<std::uint32_t>(slot + phase) % kLineEntries;
+        line.entries[kLineEntries + lane] = entry;
+        line.weights[kLineEntries + lane] = weight;
+        if (lane == 0) write_line(line, slot, end);
+    }
 };
 
 // One band's place, kept where the caller's loop can hold it in registers
@@ -63,13 +76,7 @@ public:
     // Most arcs that one advance() takes.
     static constexpr std::int32_t kRunEntries = kLineEntries;
 
-    void put(std::int32_t entry, std::int32_t weight) {
-        --next;
-        const auto lane = static_cast<std::uint32_t>(next + phase) % kLineEntries;
-        line->entries[kLineEntries + lane] = entry;
-        line->weights[kLineEntries + lane] = weight;
-        if (lane == 0) arrays->write_line(*line, next, end);
-    }
+    void put(std::int32_t entry, std::int32_t weight) { arrays->put(*line, next, phase, end, entry, weight); }
 
     // A run written in place: its arcs go in order downwards from just below
     // these slots, up to kRunEntries of them, and count once advance() takes them.

@@ -37,14 +37,9 @@ public:
     void close(std::size_t band, const Cursor& cursor) { next[band] = cursor.next; }
 
     // As a cursor's put, without one: the band's place is read and written
-    // in place, so that a loop of puts to bands in no order keeps no cursor.
+    // where it stands, so that a loop of puts to bands in no order keeps no cursor.
     void put(std::size_t band, std::int32_t entry, std::int32_t weight) {
-        const std::int32_t slot = --next[band];
-        const auto lane = static_cast<std::uint32_t>(slot + phase) % kLineEntries;
-        BandArrays::Line& line = lines[band];
-        line.entries[kLineEntries + lane] = entry;
-        line.weights[kLineEntries + lane] = weight;
-        if (lane == 0) arrays.write_line(line, slot, ends[band]);
+        arrays.put(lines[band], next[band], phase, ends[band], entry, weight);
     }
 
     // Appends where each band's last entry so far stands.
@@ -70,7 +65,7 @@ private:
     IndexList next;
     IndexList ends;
     std::vector<BandArrays::Line> lines;
-    const std::int32_t phase;  // a copy, which the stores into the lines cannot be taken to change
+    const std::int32_t phase;  // a copy of arrays.phase, as BandArrays::put takes it
 };
 
 }  // namespace quenlith
