@@ -192,33 +192,26 @@ bool readable_in_place(const CsrArrays& csr) {
     }
 }
 
-// The in-degrees of a CSR matrix whose arrays are read in place, from one
-// pass that checks every entry: rows rising within the stored entries,
-// columns rising inside the shape, no stored zero. Null at the first entry
-// that is not so, for the copying read to check, and refuse, as it does.
-inline std::optional<quenlith::IndexList> in_place_in_degrees(std::int64_t rows, const quenlith::SuccessorRows& csr,
-                                                              std::int64_t stored) {
-    const auto n = static_cast<std::size_t>(rows);
-    quenlith::InDegreeTally tally(n);
-    const std::int64_t last = std::min<std::int64_t>(csr.head[n], stored);
-    // Apart from the columns, so that the compiler can take many at a step.
-    if (last < 0 || std::find(csr.weights, csr.weights + last, 0) != csr.weights + last) return std::nullopt;
-    std::int64_t end = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::int64_t begin = end;
-        end = csr.head[i + 1];
-        if (end < begin || end > stored) return std::nullopt;
-        std::int64_t previous = -1;
-        // The columns come in no order, but their byte-wide counters come from
-        // the cache in time: requesting them early cost more than it hid (at
-        // 10^6 and at 10^7 nodes).
-        for (std::int64_t k = begin; k < end; ++k) {
-            const std::int32_t column = csr.targets[k];
-            if (column <= previous || column >= rows) return std::nullopt;
-            previous = column;
-            tally.raise(column, true);
-        }
-    }
+// The in-degrees of a clean CSR matrix whose arrays are read in place, from
+// the walk that checks its rows for the copying read (the same refusals at
+// the same first fault); null at a stored zero or an unsorted row, for the
+// copying read to take.
+// The columns come in no order, but their byte-wide counters come from the
+// cache in time: requesting them early cost more than it hid (at 10^6 and at
+// 10^7 nodes).
+template <typename P, typename I, typename D>
+std::optional<quenlith::IndexList> in_place_in_degrees(const CsrArrays& csr, const quenlith::SuccessorRows& rows) {
+    // Apart from the walk, so that the compiler can take many at a step.
+    const std::int64_t stored = std::min(csr.data.length, std::max<std::int64_t>(rows.head[csr.rows], 0));
+    if (std::find(rows.weights, rows.weights + stored, 0) != rows.weights + stored) return std::nullopt;
+    quenlith::InDegreeTally tally(static_cast<std::size_t>(csr.rows));
+    const CsrPass pass = walk_rows<P, I, D>(
+        csr, [](std::int64_t, std::int64_t) {},
+        [&](std::int64_t, std::int64_t column, auto) {
+            tally.raise(static_cast<std::int32_t>(column), true);
+            return true;
+        });
+    if (pass != CsrPass::kFits) return std::nullopt;
     return tally.in_degrees();
 }
 
@@ -231,8 +224,7 @@ bool read_in_place(const CsrArrays& csr, std::optional<quenlith::SuccessorBuilde
     if (!readable_in_place<P, I, D>(csr)) return false;
     const auto as_entries = [](const Strided& array) { return reinterpret_cast<const std::int32_t*>(array.first); };
     const quenlith::SuccessorRows rows{as_entries(csr.indptr), as_entries(csr.indices), as_entries(csr.data)};
-    std::optional<quenlith::IndexList> in_degrees =
-        in_place_in_degrees(csr.rows, rows, std::min(csr.indices.length, csr.data.length));
+    std::optional<quenlith::IndexList> in_degrees = in_place_in_degrees<P, I, D>(csr, rows);
     if (!in_degrees) return false;
     successors.emplace(
         quenlith::successors_from_rows(static_cast<std::int32_t>(csr.rows), rows, std::move(*in_degrees)));
