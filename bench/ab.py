@@ -1,19 +1,16 @@
 # Compares the working tree's build of quenlith with a git revision's, on the
 # benchmark's sparse inputs. Each version is built into a folder of its own and
-# loaded by a long-lived process of its own, and the two processes take turns
-# on the same input (A B, then B A, ...): the machine's drift over minutes
-# falls on both alike, where separate runs of one version and then the other
-# varied by 20% and more on a shared machine.
+# timed by pyperf (bench/ab_timing.py: worker processes, calibrated loops), the
+# two versions' runs taking turns (A B, then B A, ...) so that the machine's
+# drift over minutes falls on both alike; pyperf's compare_to then says, case
+# by case, whether the difference is significant.
 import argparse
-import gc
 import io
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import tarfile
-import time
 from pathlib import Path
 
 import numpy
@@ -81,64 +78,38 @@ def build_revision(revision):
     return install(source, folder)
 
 
-def worker(module_folder, quick):
-    """One version's process: loads quenlith from its folder, then answers the driver's lines: `case NAME` makes
-    that input, `build` times one construction from it."""
-    sys.path.insert(0, module_folder)
-    import quenlith
-
-    if Path(quenlith.__file__).parent != Path(module_folder):
-        raise SystemExit(f"loaded {quenlith.__file__}, not the module in {module_folder}")
-    matrix = None
-    for line in sys.stdin:
-        command, _, argument = line.rstrip("\n").partition(" ")
-        if command == "case":
-            matrix = case_input(argument, quick)
-            print("ready", flush=True)
-        elif command == "build":
-            start = time.perf_counter()
-            graph = quenlith.Graph(matrix)
-            elapsed = time.perf_counter() - start
-            del graph
-            gc.collect()
-            print(elapsed, flush=True)
+def save_inputs(cases, quick):
+    """Each case's input as an .npz file under build/ab/inputs, made once: the runs' worker processes load it."""
+    folder = AB_DIR / "inputs" / ("quick" if quick else "full")
+    folder.mkdir(parents=True, exist_ok=True)
+    paths = {}
+    for case in cases:
+        paths[case] = folder / (case.replace(" ", "-").replace(":", "-") + ".npz")
+        if not paths[case].exists():
+            scipy.sparse.save_npz(paths[case], case_input(case, quick), compressed=False)
+    return paths
 
 
-class Version:
-    def __init__(self, label, module_folder, quick):
-        self.label = label
-        command = [sys.executable, "-m", "bench.ab", "--worker", str(module_folder)] + (["--quick"] if quick else [])
-        self.process = subprocess.Popen(command, cwd=ROOT, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-
-    def ask(self, line):
-        self.process.stdin.write(line + "\n")
-        self.process.stdin.flush()
-        answer = self.process.stdout.readline()
-        if not answer:
-            raise SystemExit(f"the {self.label} process stopped")
-        return answer.strip()
-
-    def close(self):
-        self.process.stdin.close()
-        self.process.wait()
+def run_round(module_folder, paths, result, options):
+    """One pyperf run of one version on every case, its values added to the version's result file."""
+    command = [sys.executable, "-m", "bench.ab_timing", "--module", str(module_folder), "--append", str(result)]
+    command += [f"--case={case}={path}" for case, path in paths.items()] + options
+    subprocess.run(command, cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
 
 
-def compare(base, change, case, rounds):
-    """Alternates the two versions' builds on one input; returns the line that reports them."""
-    for version in (base, change):
-        version.ask(f"case {case}")
-    times = {base: [], change: []}
+def compare(folders, labels, paths, rounds, options):
+    """The two versions' pyperf runs, taking turns round by round (A B, then B A, ...); then pyperf's
+    comparison, with its test of significance for each case."""
+    results = AB_DIR / "results"
+    results.mkdir(parents=True, exist_ok=True)
+    files = [results / f"{label}.json" for label in labels]
+    for file in files:
+        file.unlink(missing_ok=True)
     for turn in range(rounds):
-        for version in (base, change) if turn % 2 == 0 else (change, base):
-            times[version].append(float(version.ask("build")))
-    ratios = [b / a for a, b in zip(times[base], times[change])]
-    faster = sum(ratio < 1 for ratio in ratios)
-    return (
-        f"{case}: {base.label} {statistics.median(times[base]) * 1e3:.1f} ms, "
-        f"{change.label} {statistics.median(times[change]) * 1e3:.1f} ms (medians of {rounds}); "
-        f"{change.label} ÷ {base.label} each round, median {statistics.median(ratios):.3f}, "
-        f"below 1 in {faster} of {rounds}"
-    )
+        for version in (0, 1) if turn % 2 == 0 else (1, 0):
+            run_round(folders[version], paths, files[version], options)
+    command = [sys.executable, "-m", "pyperf", "compare_to", "--verbose", str(files[0]), str(files[1])]
+    return subprocess.run(command, cwd=ROOT, check=True, capture_output=True, text=True).stdout
 
 
 def main():
@@ -152,13 +123,12 @@ def main():
         default=DEFAULT_CASES,
         help="node counts or shapes of the bench, each with :csc or :coo for that format",
     )
-    parser.add_argument("--rounds", type=int, default=12)
+    parser.add_argument("--rounds", type=int, default=5, help="pyperf runs of each version, taking turns")
+    parser.add_argument("--processes", type=int, default=4, help="pyperf's worker processes in each run")
+    parser.add_argument("--values", type=int, default=3, help="values each worker process records")
     parser.add_argument("--quick", action="store_true", help="the quick run's inputs")
     parser.add_argument("--modules", nargs=2, metavar="FOLDER", help="two folders holding built modules, not built")
-    parser.add_argument("--worker", help=argparse.SUPPRESS)
     arguments = parser.parse_intermixed_args()
-    if arguments.worker:
-        return worker(arguments.worker, arguments.quick)
     if arguments.revision is None:
         parser.error("the revision to compare with is required")
     for case in arguments.cases:
@@ -169,14 +139,10 @@ def main():
         folders = arguments.modules
     else:
         folders = (build_revision(arguments.revision), install(ROOT, AB_DIR / "working-tree"))
-    base = Version(arguments.revision, folders[0], arguments.quick)
-    change = Version("working tree", folders[1], arguments.quick)
-    try:
-        for case in arguments.cases:
-            print(compare(base, change, case, arguments.rounds), flush=True)
-    finally:
-        base.close()
-        change.close()
+    paths = save_inputs(arguments.cases, arguments.quick)
+    options = ["--quiet", f"--processes={arguments.processes}", f"--values={arguments.values}"]
+    print(f"base: {arguments.revision} ({folders[0]}); change: the working tree ({folders[1]})", flush=True)
+    print(compare(folders, ("base", "change"), paths, arguments.rounds, options), end="", flush=True)
 
 
 if __name__ == "__main__":

@@ -42,7 +42,7 @@ def _panel(ax, points, results, tick_labels, title):
 
 
 def draw(results, path):
-    timings = [t for t in results["timings"] if t["median_s"] is not None]
+    timings = [t for t in results["timings"] if t["status"] == "ok"]
     workloads = list(dict.fromkeys(t["workload"] for t in results["timings"]))
     densities = results["config"]["densities"]
     sizes = results["config"]["sizes"]
@@ -62,7 +62,7 @@ def draw(results, path):
 
 def draw_sparse(results, path):
     """One panel per sparse workload: time against n, one line per library and a dashed one for the floor."""
-    timings = [t for t in results["timings"] if t["median_s"] is not None]
+    timings = [t for t in results["timings"] if t["status"] == "ok"]
     workloads = list(dict.fromkeys(t["workload"] for t in results["timings"]))
     sizes = results["config"]["sizes"]
     figure, axes = plt.subplots(1, len(workloads), figsize=(5.2 * len(workloads), 4), squeeze=False)

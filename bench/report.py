@@ -3,18 +3,51 @@
 # between two marker lines so that the hand-written text around them stays.
 import operator
 import re
+import statistics
 
 UNITS = {
     "array": "ns/cell",
     "construct": "ns/cell",
-    "bfs": "ns/arc",
+    # A search from a node touches only the arcs it needs (levels taken from the unreached side skip most of them),
+    # but every node has its distance and parent in the lists it returns.
+    "bfs": "ns/node",
     "load": "MB/s",
     "save": "MB/s",
     "sparse build": "ns/arc",
-    "sparse bfs": "ns/arc",
+    "sparse bfs": "ns/node",
     "shape build": "ns/arc",
-    "shape bfs": "ns/arc",
+    "shape bfs": "ns/node",
 }
+
+
+def _record_arc_lines(t):
+    return 16 * t["arcs"] / 64
+
+
+# What each workload must touch, each at least once and the whole lot at most a cache line a cycle: a figure
+# below one clock cycle for each is a fault of measuring, and the bench refuses to print it. Contiguous data
+# counts in cache lines of 64 bytes, since a loop may read a whole line at a time.
+TOUCHED = {
+    "array": ("cache line of the array", lambda t: 4 * t["n"] ** 2 / 64),
+    "construct": ("cache line of the cells' references", lambda t: 8 * t["n"] ** 2 / 64),
+    "bfs": ("node", lambda t: t["n"]),
+    "load": ("cache line of text", lambda t: t["file_bytes"] / 64),
+    "save": ("cache line of text", lambda t: t["file_bytes"] / 64),
+    "sparse build": ("cache line of the record's arc arrays", _record_arc_lines),
+    "sparse bfs": ("node", lambda t: t["n"]),
+    "shape build": ("cache line of the record's arc arrays", _record_arc_lines),
+    "shape bfs": ("node", lambda t: t["n"]),
+}
+
+
+def check_clock(t, clock_hz):
+    """Marks the entry refused when its median is below one clock cycle for each unit it must touch."""
+    unit, count = TOUCHED[t["workload"]]
+    t["cycles_per_unit"] = t["median_s"] * clock_hz / max(count(t), 1)
+    if t["cycles_per_unit"] < 1:
+        t["status"] = f"refused: {t['cycles_per_unit']:.2g} cycles per {unit}"
+
+
 # What each workload's row of the summary is called.
 CALLS = {
     "construct": "`Graph(list of lists)`",
@@ -24,6 +57,12 @@ CALLS = {
     "save": "`save_to_file`",
 }
 SPARSE_CALLS = {"sparse build": "`Graph(S)`", "sparse bfs": "`bfs(0)` with both lists"}
+# The README's rows for sparse graphs: repeated builds in one process, the first in a fresh one, the search.
+SPARSE_SUMMARY_CALLS = {
+    "sparse build": "`Graph(S)`, repeated in one process",
+    ("sparse build", "first build"): "`Graph(S)`, first in a fresh process",
+    "sparse bfs": "`bfs(0)` with both lists",
+}
 # The shaped graphs' tables; a peer's build includes its topological order on an acyclic graph.
 SHAPE_CALLS = {"shape build": "`Graph(S)`", "shape bfs": "`bfs` with both lists"}
 MARKERS = ("<!-- figures: written by bench/run.py -->", "<!-- end of figures -->")
@@ -34,10 +73,12 @@ RELATIONS = {"at least": operator.ge, "at most": operator.le, "above": operator.
 
 
 def throughput(workload, t):
-    """The workload's throughput figure: per matrix cell, per arc, or megabytes of matrix text a second."""
+    """The workload's throughput figure: per matrix cell, per node, per arc, or megabytes of matrix text a second."""
     seconds = t["median_s"]
     if UNITS[workload] == "ns/cell":
         return seconds / t["n"] ** 2 * 1e9
+    if UNITS[workload] == "ns/node":
+        return seconds / t["n"] * 1e9
     if UNITS[workload] == "ns/arc":
         return seconds / max(t["arcs"], 1) * 1e9
     return t["file_bytes"] / seconds / 1e6
@@ -64,14 +105,29 @@ def _label(n, density):
 
 
 def _cell(t):
-    if t["median_s"] is None:
+    if t["status"] != "ok":
         return t["status"]
     text = f"{_duration(t['median_s'])}, {_figure(t['throughput'])} {UNITS[t['workload']]}"
     if "ratio_to_quenlith" in t:
         text += f", {_figure(t['ratio_to_quenlith'])}×"
     if "quenlith_to_floor" in t:
         text += f"; quenlith {_figure(t['quenlith_to_floor'])}×"
+    if "first_to_floor" in t:
+        text += f"; first build {_figure(t['first_to_floor'])}×"
+    if beaten_floor(t):
+        text += " (beaten: no limit here)"
+    if "first_to_repeated" in t:
+        text += f" ({_spread(t['times_s'])}), {_figure(t['first_to_repeated'])}× quenlith's"
     return text
+
+
+def beaten_floor(t):
+    """Whether quenlith beat this floor, which then is no limit at that size (its own overhead outweighs it)."""
+    return min(t.get("quenlith_to_floor", 1), t.get("first_to_floor", 1)) < 1
+
+
+def _spread(times):
+    return f"{_duration(min(times))} to {_duration(max(times))}"
 
 
 def _row(cells):
@@ -131,12 +187,13 @@ def _on_case(results, workload, n, density):
 
 def _timing(results, workload, library, n, density):
     """The timing of one library or floor on one case, or None when it did not run."""
-    ran = [t for t in _on_case(results, workload, n, density) if t["library"] == library and t["median_s"] is not None]
+    ran = [t for t in _on_case(results, workload, n, density) if t["library"] == library and t["status"] == "ok"]
     return ran[0] if ran else None
 
 
-def _floor(results, workload, n, density):
-    return next((t for t in _on_case(results, workload, n, density) if t.get("floor")), None)
+def _floor(results, workload, n, density, ratio="quenlith_to_floor"):
+    """The floor that quenlith's time (or, for "first_to_floor", its first build's) is set against."""
+    return next((t for t in _on_case(results, workload, n, density) if ratio in t), None)
 
 
 def _at(t, key, where):
@@ -165,7 +222,7 @@ def _goals(results):
     # (value, case) over every case, for the goals that must hold at every size and density.
     peers_over_array, array_over_lists = [], []
     for t in results["timings"]:
-        if t["workload"] != "array" or t["median_s"] is None:
+        if t["workload"] != "array" or t["status"] != "ok":
             continue
         where = _label(t["n"], t["density"])
         if "ratio_to_quenlith" in t:
@@ -196,7 +253,7 @@ def _goals(results):
                 2,
             ),
             _goal(
-                "Graph(m) time ÷ Python floor",
+                "Graph(m) time ÷ cell floor",
                 _at(_floor(results, "construct", n, dense), "quenlith_to_floor", at_dense),
                 "at most",
                 2,
@@ -264,11 +321,17 @@ def render(results):
     )
 
 
-def _summary_cell(results, workload, n, density):
-    quenlith = _timing(results, workload, "quenlith", n, density)
-    if quenlith is None:
-        return "not measured"
-    text = f"{_duration(quenlith['median_s'])}, {_figure(quenlith['throughput'])} {UNITS[workload]}"
+def _summary_cell(results, workload, library, n, density):
+    """quenlith's figure (or its first build's) on one case, against its fastest peer and its floor."""
+    found = _timing(results, workload, library, n, density)
+    if found is None:
+        ran = [t["status"] for t in _on_case(results, workload, n, density) if t["library"] == library]
+        return ran[0] if ran else "not measured"
+    text = f"{_duration(found['median_s'])}, {_figure(found['throughput'])} {UNITS[workload]}"
+    if library != "quenlith":
+        text += f" ({_spread(found['times_s'])} in {len(found['times_s'])} processes)"
+        floor = _floor(results, workload, n, density, "first_to_floor")
+        return text + (f", {_figure(floor['first_to_floor'])}× the {floor['library']}" if floor else "")
     peers = [t for t in _on_case(results, workload, n, density) if "ratio_to_quenlith" in t]
     if peers:
         fastest = min(peers, key=lambda t: t["ratio_to_quenlith"])
@@ -282,10 +345,18 @@ def _summary_cell(results, workload, n, density):
 
 
 def _summary(results, corner, calls, cases):
-    """A README table: a row a call, a column a case given as (heading, n, density)."""
+    """A README table: a row a call, a column a case given as (heading, n, density); a call is a workload, or a
+    (workload, library) pair for another row of quenlith's."""
     header = [corner, *(heading for heading, _, _ in cases)]
-    rows = [[call, *(_summary_cell(results, workload, n, d) for _, n, d in cases)] for workload, call in calls.items()]
+    rows = [
+        [call, *(_summary_cell(results, *_workload_and_library(row), n, d) for _, n, d in cases)]
+        for row, call in calls.items()
+    ]
     return "\n".join(_table(header, ["---"] * len(header), rows)) + "\n"
+
+
+def _workload_and_library(row):
+    return row if isinstance(row, tuple) else (row, "quenlith")
 
 
 def render_summary(results):
@@ -332,8 +403,8 @@ def _sparse_goals(results):
         [
             _goal("a peer's build time ÷ Graph(S) time, lowest", min(peers, default=None), "above", 1),
             _goal(
-                "Graph(S) time ÷ floor",
-                _at(_floor(results, "sparse build", n, None), "quenlith_to_floor", where),
+                FIRST_BUILD_GOAL,
+                _at(_floor(results, "sparse build", n, None, "first_to_floor"), "first_to_floor", where),
                 "at most",
                 SPARSE_FLOOR_RATIO,
             ),
@@ -367,11 +438,16 @@ def _shape_entry(results, shape, workload, library):
     return next(found, None)
 
 
+# A build's goal is set against the floor that limits it: the first build in a fresh process, like the
+# fresh-page floor, writes pages new to the process (a repeated build may reuse warm ones).
+FIRST_BUILD_GOAL = "Graph(S) first-build time ÷ fresh-page floor"
+
+
 def _shape_goals(results):
     builds = [
         _goal(
-            "Graph(S) time ÷ floor",
-            _at(_shape_entry(results, shape, "shape build", "floor"), "quenlith_to_floor", shape),
+            FIRST_BUILD_GOAL,
+            _at(_shape_entry(results, shape, "shape build", "fresh-page floor"), "first_to_floor", shape),
             "at most",
             SHAPE_FLOOR_RATIO,
         )
@@ -389,13 +465,17 @@ def render_sparse(results):
     """The sparse figures section of bench/README.md."""
     config = results["config"]
     legend = (
-        f"Median of {config['repetitions']} runs ({config['largest_repetitions']} at the largest n); seed"
-        f" {config['seed']}; {config['arcs_per_node']} arcs drawn a node, weights 1 to 9. Each cell: median time,"
-        " time per arc, and for a peer its time ÷ quenlith's (above 1: quenlith is faster); for the floor,"
-        " quenlith's time ÷ the floor's. The shaped graphs: a random DAG with shuffled labels, a grid DAG (arcs right"
-        " and down) and a Graph500 Kronecker graph searched from its largest hub; there a peer's build includes its"
-        " topological order where the graph has no cycle, and the floor is the median of"
-        f" {config.get('shape_floor_repetitions', config['repetitions'])} runs."
+        f"Median of {config['repetitions']} runs ({config['largest_repetitions']} at the largest n for a peer);"
+        f" seed {config['seed']}; {config['arcs_per_node']} arcs drawn a node, weights 1 to 9. Each cell: median"
+        " time, time per arc (a build) or per node (a search), and for a peer its time ÷ quenlith's (above 1:"
+        " quenlith is faster). quenlith's builds: `quenlith` is its repeated builds in the bench's process, after"
+        f" one untimed build ({config['repetitions']} at every n); `first build` is the first build in each of"
+        f" {config['fresh_processes']} fresh processes, its median, its spread and its time ÷ the repeated builds'."
+        " The floors: the warm-copy floor with the repeated builds' time ÷ its own, the fresh-page floor with the"
+        " first build's. The shaped graphs: a random DAG with shuffled labels, a grid DAG (arcs right and down) and"
+        " a Graph500 Kronecker graph searched from its largest hub; there a peer's build includes its topological"
+        " order where the graph has no cycle, and the floors are medians of"
+        f" {config['shape_floor_repetitions']} runs."
     )
     return _figures(
         results,
@@ -404,6 +484,7 @@ def render_sparse(results):
             _sparse_goals(results),
             *(_timing_table(results, workload, [N, ARCS]) for workload in SPARSE_CALLS),
             *(_timing_table(results, workload, [SHAPE, N, ARCS], "shapes") for workload in SHAPE_CALLS),
+            _huge_page_table(results),
             _memory_table(
                 results,
                 "memory of Graph(S) (peak growth of a child process's resident set)",
@@ -414,7 +495,39 @@ def render_sparse(results):
     )
 
 
+def _median_and_spread(times):
+    middle = statistics.median(times)
+    return middle, f"{_duration(middle)} ({_spread(times)})"
+
+
+def _huge_page_table(results):
+    """quenlith's builds in fresh processes with the machine's huge-page settings and with the process's huge pages
+    turned off: medians and spreads, and whether the library's huge-page advice wins in both."""
+    rows = []
+    for h in results.get("huge_pages", []):
+        cells, wins = [], []
+        for kind in ("first", "repeated"):
+            on, on_text = _median_and_spread(h[f"{kind}_on_s"])
+            off, off_text = _median_and_spread(h[f"{kind}_off_s"])
+            cells += [on_text, off_text]
+            wins.append(on < off)
+        system = [_duration(_median_and_spread(h[f"first_system_{pages}_s"])[0]) for pages in ("on", "off")]
+        where = h.get("shape", f"n={h['n']}")
+        rows.append([where, f"{h['arcs']:,}", *cells, " / ".join(system), "yes" if all(wins) else "no"])
+    header = [
+        "graph",
+        "arcs",
+        "first build, huge pages as set",
+        "first build, huge pages off",
+        "repeated, as set",
+        "repeated, off",
+        "first build's system time, as set / off",
+        "advice wins in both",
+    ]
+    return _section("huge pages", header, ["---", "---:", *["---"] * 6], rows)
+
+
 def render_sparse_summary(results):
     """The README's table for sparse graphs: quenlith at each n, against its fastest peer and the floor."""
     cases = [(f"n = {n:,}", n, None) for n in results["config"]["sizes"]]
-    return _summary(results, "scipy CSR, 10 arcs a node", SPARSE_CALLS, cases)
+    return _summary(results, "scipy CSR, 10 arcs a node", SPARSE_SUMMARY_CALLS, cases)

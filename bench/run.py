@@ -16,8 +16,9 @@ from collections.abc import Callable
 from pathlib import Path
 
 import numpy
+import scipy.sparse
 
-from bench import inputs, machine, memory_probe, plot, report
+from bench import huge_pages, inputs, machine, memory_probe, plot, report
 from bench.workloads import (
     FLOORS,
     LIBRARIES,
@@ -32,6 +33,7 @@ from bench.workloads import (
     WORKLOADS,
     SparseSubject,
     Subject,
+    warm_arrays,
 )
 
 BENCH_DIR = Path(__file__).resolve().parent
@@ -40,22 +42,26 @@ REPETITIONS, QUICK_REPETITIONS = 5, 3
 SPARSE_REPETITIONS, LARGEST_SPARSE_REPETITIONS = 3, 1
 # The first touch of fresh pages varies widely from run to run: the shaped graphs' floor takes more runs.
 SHAPE_FLOOR_REPETITIONS = 7
+# quenlith's first builds: this many fresh processes with the machine's huge-page settings, as many with the
+# process's huge pages turned off, taking turns; each builds the graph again this many times after its first.
+FRESH_PROCESSES, FRESH_REPEATS = 5, 3
 # A peer whose single run is predicted to take longer is not run at that size.
 CAP_SECONDS = 60
 SKIPPED = "skipped (too slow)"
 
 
-def time_runs(function, subject, repetitions):
-    """Wall times of `repetitions` calls, and the last call's result."""
+def time_runs(function, subject, repetitions, warmups=0):
+    """Wall times of `repetitions` calls after `warmups` untimed ones, and the last call's result."""
     times, result = [], None
-    for _ in range(repetitions):
+    for run in range(warmups + repetitions):
         result = None  # frees the previous run's graph before the next one starts
         gc.collect()
         gc.disable()  # as timeit does: a collection would land in one run's time at random
         try:
             start = time.perf_counter()
             result = function(subject)
-            times.append(time.perf_counter() - start)
+            if run >= warmups:
+                times.append(time.perf_counter() - start)
         finally:
             gc.enable()
     return times, result
@@ -96,15 +102,21 @@ def _show(entry, outcome):
     print(f"{label:>12}  {entry['workload']:<9} {entry['library']:<12} {outcome}", file=sys.stderr, flush=True)
 
 
-def timed_entry(function, subject, workload, library, base, repetitions):
-    """The timings entry of one library or floor on one workload, and the last run's result."""
-    times, result = time_runs(function, subject, repetitions)
+def measured_entry(base, workload, library, times):
+    """The timings entry of times measured elsewhere, as timed_entry makes it."""
     entry = dict(
         base, workload=workload, library=library, status="ok", median_s=statistics.median(times), times_s=times
     )
     entry["throughput"] = report.throughput(workload, entry)
-    _show(entry, f"{entry['median_s']:.4f} s")
-    return entry, result
+    report.check_clock(entry, machine.clock_hz())
+    _show(entry, f"{entry['median_s']:.4f} s" + ("" if entry["status"] == "ok" else f", {entry['status']}"))
+    return entry
+
+
+def timed_entry(function, subject, workload, library, base, repetitions, warmups=0):
+    """The timings entry of one library or floor on one workload, and the last run's result."""
+    times, result = time_runs(function, subject, repetitions, warmups)
+    return measured_entry(base, workload, library, times), result
 
 
 def skip(results, base, workload, library):
@@ -179,10 +191,16 @@ def probe_memory(case, path, arcs):
 def set_ratios(timings):
     """Each peer's time as a multiple of quenlith's, and quenlith's as a multiple of each floor's, on one case."""
     quenlith_times = {t["workload"]: t["median_s"] for t in timings if t["library"] == "quenlith"}
+    first_times = {t["workload"]: t["median_s"] for t in timings if t.get("first")}
     for t in timings:
         if t["median_s"] is None or t["library"] == "quenlith" or t["workload"] not in quenlith_times:
             continue
-        if t.get("floor"):
+        if t.get("first"):
+            t["first_to_repeated"] = t["median_s"] / quenlith_times[t["workload"]]
+        elif t.get("fresh"):
+            # Fresh pages are the limit of a first build: a repeated build may reuse warm memory.
+            t["first_to_floor"] = first_times[t["workload"]] / t["median_s"]
+        elif t.get("floor"):
             t["quenlith_to_floor"] = quenlith_times[t["workload"]] / t["median_s"]
         else:
             t["ratio_to_quenlith"] = t["median_s"] / quenlith_times[t["workload"]]
@@ -211,7 +229,55 @@ def run_case(case, scratch, repetitions, history, results):
     path.unlink()
 
 
-def run_sparse_size(n, smallest, repetitions, history, results):
+def build_floors(csr, workload, base, repetitions):
+    """Both floors of a build from the CSR, into fresh pages and into warm ones."""
+    entries = []
+    for name, function in SPARSE_FLOORS.items():
+        subject = SparseSubject(csr, warm=warm_arrays(csr) if function is SPARSE_FLOORS["warm-copy floor"] else None)
+        floor = dict(base, floor=True, fresh=function is SPARSE_FLOORS["fresh-page floor"])
+        entries.append(timed_entry(function, subject, workload, name, floor, repetitions)[0])
+        del subject
+    return entries
+
+
+def fresh_process(path, pages):
+    """One child process's builds of the graph saved at path, with the huge pages on or off."""
+    command = [sys.executable, "-m", "bench.fresh_process", str(path), pages, str(FRESH_REPEATS)]
+    output = subprocess.run(command, cwd=BENCH_DIR.parent, check=True, capture_output=True, text=True).stdout
+    return json.loads(output)
+
+
+def first_builds(csr, workload, base, scratch, results):
+    """quenlith's first builds in fresh processes, with the machine's huge-page settings ("first build") and with
+    the process's huge pages turned off, the two kinds taking turns; and, for the huge-page table, the builds
+    that each process made after its first."""
+    path = scratch / "graph.npz"
+    scipy.sparse.save_npz(path, csr, compressed=False)
+    runs = {"on": [], "off": []}
+    for turn in range(FRESH_PROCESSES):
+        for pages in ("on", "off") if turn % 2 == 0 else ("off", "on"):
+            runs[pages].append(fresh_process(path, pages))
+    path.unlink()
+    where = {key: base[key] for key in ("n", "arcs", "shape") if key in base}
+    results["huge_pages"].append(
+        dict(
+            where,
+            workload=workload,
+            **{
+                f"{kind}_{pages}_s": [value for run in runs[pages] for value in _listed(run[f"{kind}_s"])]
+                for kind in ("first", "first_system", "repeated")
+                for pages in runs
+            },
+        )
+    )
+    return [measured_entry(dict(base, first=True), workload, "first build", [run["first_s"] for run in runs["on"]])]
+
+
+def _listed(value):
+    return value if isinstance(value, list) else [value]
+
+
+def run_sparse_size(n, smallest, repetitions, history, results, scratch):
     """Every library's sparse build and search on the random graph of n nodes, the floor, and quenlith's peak."""
     case = inputs.Case(n, None)
     csr = inputs.sparse_csr(n)
@@ -230,7 +296,12 @@ def run_sparse_size(n, smallest, repetitions, history, results):
             ):
                 skip(results, base, workload, library)
                 continue
-            entry, result = timed_entry(functions[library], subject, workload, library, base, repetitions)
+            runs = repetitions
+            if library == "quenlith" and workload == "sparse build":
+                runs = SPARSE_REPETITIONS  # repeated builds: a few seconds each even at the largest n
+            entry, result = timed_entry(
+                functions[library], subject, workload, library, base, runs, warmups=int(library == "quenlith")
+            )
             results["timings"].append(entry)
             history.record(workload, library, case, entry["median_s"])
             if workload == "sparse build":
@@ -240,10 +311,8 @@ def run_sparse_size(n, smallest, repetitions, history, results):
             del result
         if library == "quenlith":
             # Right after quenlith, so that the other work on the machine weighs on both alike.
-            for workload, (name, function) in SPARSE_FLOORS.items():
-                floor = SparseSubject(csr)
-                entry, _ = timed_entry(function, floor, workload, name, dict(base, floor=True), repetitions)
-                results["timings"].append(entry)
+            results["timings"] += first_builds(csr, "sparse build", base, scratch, results)
+            results["timings"] += build_floors(csr, "sparse build", base, SPARSE_REPETITIONS)
     set_ratios(results["timings"][first:])
     del csr, subject
     results["memory"].append(
@@ -267,7 +336,7 @@ def shape_start(csr, shape):
     return int(numpy.flatnonzero(in_degrees == 0)[0]), 0
 
 
-def run_shape(shape, quick, results):
+def run_shape(shape, quick, results, scratch):
     """Every library's build and search on one shaped graph, and the floor right after quenlith's build."""
     csr = inputs.shape_csr(shape, quick)
     peer_start, start = shape_start(csr, shape)
@@ -284,7 +353,9 @@ def run_shape(shape, quick, results):
         for workload, functions in SHAPE_WORKLOADS.items():
             if library not in functions or (workload == "shape bfs" and subject.graph is None):
                 continue
-            entry, result = timed_entry(functions[library], subject, workload, library, base, SPARSE_REPETITIONS)
+            entry, result = timed_entry(
+                functions[library], subject, workload, library, base, SPARSE_REPETITIONS, int(library == "quenlith")
+            )
             results["shapes"].append(entry)
             if workload == "shape build":
                 subject.graph = result
@@ -293,15 +364,8 @@ def run_shape(shape, quick, results):
                 distances[library] = sorted(result[0])
             del result
         if library == "quenlith":
-            entry, _ = timed_entry(
-                SPARSE_FLOORS["sparse build"][1],
-                SparseSubject(csr),
-                "shape build",
-                "floor",
-                dict(base, floor=True),
-                SHAPE_FLOOR_REPETITIONS,
-            )
-            results["shapes"].append(entry)
+            results["shapes"] += first_builds(csr, "shape build", base, scratch, results)
+            results["shapes"] += build_floors(csr, "shape build", base, SHAPE_FLOOR_REPETITIONS)
     results["problems"] += [
         f"{library} bfs on the {shape}: distances differ from quenlith's"
         for library, found in distances.items()
@@ -320,6 +384,7 @@ class Publication:
     summarise: Callable[[dict], str]
     caption: str  # the plot's alt text in bench/README.md
     markers: tuple[str, str]
+    in_readmes: bool = True  # whether a full run puts its tables in the READMEs
 
 
 DENSE = Publication("results", plot.draw, report.render, report.render_summary, "Median time against n", report.MARKERS)
@@ -331,11 +396,26 @@ SPARSE = Publication(
     "Median time against n, sparse graphs",
     report.SPARSE_MARKERS,
 )
+# The sparse run with the process's huge pages turned off: its files only, the READMEs left alone.
+NO_HUGE_PAGES = dataclasses.replace(SPARSE, name="results-sparse-no-huge-pages", in_readmes=False)
 
 
 def publish(results, output, publication, quick):
     """Writes a part's results and plot, prints its tables and, for a full run, puts them in the READMEs."""
     data, image = output / f"{publication.name}.json", output / f"{publication.name}.png"
+    parts = [results[part] for part in ("timings", "shapes") if part in results]
+    results["problems"] += [
+        f"{t['library']} {t['workload']} at {inputs.Case(t['n'], t['density']).label}: {t['status']}"
+        for part in parts
+        for t in part
+        if t["status"].startswith("refused")
+    ]
+    results["problems"] += [
+        f"{t['library']} of {t['workload']} at {inputs.Case(t['n'], t['density']).label}: beaten, so no limit there"
+        for part in parts
+        for t in part
+        if report.beaten_floor(t)
+    ]
     data.write_text(json.dumps(results, indent=1) + "\n")
     publication.draw(results, image)
     figures = publication.render(results)
@@ -343,14 +423,14 @@ def publish(results, output, publication, quick):
     print(figures)
     print(summary)
     print(f"Wrote {data} and {image} in {results['config']['elapsed_s']} s")
-    if not quick:
+    if publication.in_readmes and not quick:
         report.update_readme(
             BENCH_DIR / "README.md", f"{figures}\n![{publication.caption}]({image.name})\n", publication.markers
         )
         report.update_readme(BENCH_DIR.parent / "README.md", summary, publication.markers)
 
 
-def run_sparse(quick, output):
+def run_sparse(quick, output, publication):
     """The sparse workload alone: writes results-sparse.json and .png, and its figures."""
     sizes = inputs.QUICK_SPARSE_SIZES if quick else inputs.SPARSE_SIZES
     results = {
@@ -363,22 +443,27 @@ def run_sparse(quick, output):
             "repetitions": SPARSE_REPETITIONS,
             "largest_repetitions": LARGEST_SPARSE_REPETITIONS,
             "shape_floor_repetitions": SHAPE_FLOOR_REPETITIONS,
+            "fresh_processes": FRESH_PROCESSES,
+            "fresh_repeats": FRESH_REPEATS,
             "cap_seconds": CAP_SECONDS,
         },
         "timings": [],
         "shapes": [],
+        "huge_pages": [],
         "memory": [],
         "problems": [],
     }
     started = time.perf_counter()
     history = History(CAP_SECONDS, growth_exponent=1)
-    for n in sizes:
-        repetitions = LARGEST_SPARSE_REPETITIONS if n == max(sizes) and not quick else SPARSE_REPETITIONS
-        run_sparse_size(n, min(sizes), repetitions, history, results)
-    for shape in inputs.SHAPES:
-        run_shape(shape, quick, results)
+    with tempfile.TemporaryDirectory(prefix="quenlith-bench-") as folder:
+        scratch = Path(folder)
+        for n in sizes:
+            repetitions = LARGEST_SPARSE_REPETITIONS if n == max(sizes) and not quick else SPARSE_REPETITIONS
+            run_sparse_size(n, min(sizes), repetitions, history, results, scratch)
+        for shape in inputs.SHAPES:
+            run_shape(shape, quick, results, scratch)
     results["config"]["elapsed_s"] = round(time.perf_counter() - started, 1)
-    publish(results, output, SPARSE, quick)
+    publish(results, output, publication, quick)
 
 
 def main():
@@ -388,13 +473,22 @@ def main():
     parser.add_argument(
         "--only", choices=("dense", "sparse"), help="run only the dense matrices or only the sparse graphs"
     )
+    parser.add_argument(
+        "--no-huge-pages",
+        action="store_true",
+        help="turn the process's huge pages off first; the sparse run only, into results-sparse-no-huge-pages.*",
+    )
     args = parser.parse_args()
     sizes = inputs.QUICK_SIZES if args.quick else inputs.SIZES
     repetitions = QUICK_REPETITIONS if args.quick else REPETITIONS
     output = args.output or (Path(tempfile.gettempdir()) / "quenlith-bench-quick" if args.quick else BENCH_DIR)
     output.mkdir(parents=True, exist_ok=True)
+    if args.no_huge_pages:
+        # Every build, child processes' included, then runs without them; the READMEs keep the machine's figures.
+        huge_pages.turn_off()
+        return run_sparse(args.quick, output, NO_HUGE_PAGES)
     if args.only != "dense":
-        run_sparse(args.quick, output)
+        run_sparse(args.quick, output, SPARSE)
     if args.only == "sparse":
         return
     results = {

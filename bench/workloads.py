@@ -1,6 +1,7 @@
 # One function per library and workload, each the closest equivalent of the
 # quenlith call, and the floors that quenlith's times are set against;
 # everything inside a function is timed, conversions included.
+import ctypes
 import mmap
 from dataclasses import dataclass
 
@@ -13,6 +14,7 @@ import scipy.sparse
 import scipy.sparse.csgraph
 
 import quenlith
+from bench import native
 
 # quenlith's distance of a node that the search cannot reach: node 1 of two nodes and no arcs.
 UNREACHED = quenlith.Graph([[0, 0], [0, 0]]).bfs(0)[0][1]
@@ -20,6 +22,11 @@ START = 0
 # The limit's read buffer: small enough to stay in cache and to come from the heap
 # without page faults of its own, large enough that the system calls hardly count.
 READ_BLOCK = 1 << 16
+# Linux's advice to fault a range in at once (5.14 and later); Python's mmap does not name it.
+MADV_POPULATE_WRITE = 23
+CELL_REFS = native.load().count_cell_refs
+_madvise = ctypes.CDLL(None).madvise
+_madvise.argtypes = (ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int)
 
 
 @dataclass
@@ -130,6 +137,7 @@ class SparseSubject:
     graph: object = None  # this library's graph, from its sparse build workload
     start: int = START  # where the searches start, in the CSR's numbering
     acyclic: bool = False  # whether the peers' builds also give a topological order
+    warm: list | None = None  # the warm-copy floor's arrays, from warm_arrays
 
     def arcs(self):
         """Sources, targets and weights of the arcs, as numpy arrays."""
@@ -200,20 +208,62 @@ def bfs_networkit(s):
     return distances, parents
 
 
-def sparse_floor(s):
-    """What any build from the CSR must do: read its three arrays once and write the record's arc arrays
-    (targets and weights, by source and by target) once, into fresh pages."""
-    arcs = s.csr.nnz
-    head = mmap.mmap(-1, 4 * (s.csr.shape[0] + 1), flags=mmap.MAP_PRIVATE)
-    numpy.frombuffer(head, numpy.int32)[:] = s.csr.indptr
-    arrays = [mmap.mmap(-1, max(4 * arcs, 4), flags=mmap.MAP_PRIVATE) for _ in range(4)]
-    views = [numpy.frombuffer(array, numpy.int32)[:arcs] for array in arrays]
-    numpy.copyto(views[0], s.csr.indices)
-    numpy.copyto(views[1], s.csr.data)
+def fresh_pages(size):
+    """A private anonymous mapping of `size` bytes, its pages got as the library gets its own: advised onto huge
+    pages and faulted in at once where the kernel allows, the cheapest fresh pages this process can have."""
+    pages = mmap.mmap(-1, max(size, 1), flags=mmap.MAP_PRIVATE)
+    pages.madvise(mmap.MADV_HUGEPAGE)
+    try:
+        pages.madvise(MADV_POPULATE_WRITE)
+    except OSError:
+        pass  # an older kernel: the first writes fault the pages in
+    return pages
+
+
+def allocated_pages(size):
+    """`size` bytes from the C library's allocator, as the library's own arrays come: memory that an earlier run
+    freed when it is small, fresh pages (advised onto huge pages by numpy) when it is large; then faulted in at
+    once, as the library does."""
+    array = numpy.empty(max(size, 1), numpy.uint8)
+    first = -array.ctypes.data % mmap.PAGESIZE
+    whole = (array.size - first) // mmap.PAGESIZE * mmap.PAGESIZE
+    if whole > 0:
+        _madvise(array.ctypes.data + first, whole, MADV_POPULATE_WRITE)  # a hint: where it fails the writes fault
+    return array
+
+
+def _copy_arcs(csr, head, views):
+    """The floors' work: the head from indptr, targets and weights by source from indices and data, and the two
+    arrays by target filled."""
+    head[:] = csr.indptr
+    numpy.copyto(views[0], csr.indices)
+    numpy.copyto(views[1], csr.data)
     views[2].fill(1)
     views[3].fill(1)
+
+
+def sparse_floor(s):
+    """What any build from the CSR into fresh memory must do: read its three arrays once and write the record's
+    arc arrays (targets and weights, by source and by target) once, into fresh pages."""
+    arcs = s.csr.nnz
+    head = fresh_pages(4 * (s.csr.shape[0] + 1))
+    arrays = [fresh_pages(4 * arcs) for _ in range(4)]
+    views = [numpy.frombuffer(array, numpy.int32)[:arcs] for array in arrays]
+    _copy_arcs(s.csr, numpy.frombuffer(head, numpy.int32), views)
     del views
     return [head, *arrays]
+
+
+def warm_arrays(csr):
+    """The warm-copy floor's five arrays, every page written once before any run is timed."""
+    return [numpy.ones(csr.shape[0] + 1, numpy.int32), *(numpy.ones(csr.nnz, numpy.int32) for _ in range(4))]
+
+
+def warm_copy_floor(s):
+    """The same reads and writes as the fresh-page floor, into arrays already in memory: what any build must do,
+    however its memory was got, and the floor of a build that reuses the memory freed by the one before."""
+    _copy_arcs(s.csr, s.warm[0], s.warm[1:])
+    return s.warm
 
 
 def load_quenlith(s):
@@ -237,9 +287,10 @@ def save_igraph(s):
     s.graph.write_adjacency(s.out_path, attribute="weight", default=0)
 
 
-def python_floor(s):
-    """The least any construction from the lists does: visit every cell once, in C, through Python's ints."""
-    return sum(map(sum, s.matrix))
+def cell_floor(s):
+    """The least any construction from the lists does: read every cell's reference once, in a C loop that counts
+    those that are not the cached 0 (bench/native.c)."""
+    return CELL_REFS(s.matrix)
 
 
 def array_floor(s):
@@ -248,15 +299,14 @@ def array_floor(s):
 
 
 def load_limit(s):
-    """What any load must do: read the file's bytes, and fault in fresh pages for the record's four arc arrays."""
+    """What any load must do: read the file's bytes, and get the memory of the record's four arc arrays."""
     block = bytearray(READ_BLOCK)
     with open(s.path, "rb", buffering=0) as file:
         while file.readinto(block):
             pass
-    # Private anonymous mappings are always fresh pages, whatever the allocator kept from earlier runs.
-    arrays = [mmap.mmap(-1, max(4 * s.arcs, 1), flags=mmap.MAP_PRIVATE) for _ in range(4)]
+    arrays = [allocated_pages(4 * s.arcs) for _ in range(4)]
     for array in arrays:
-        numpy.frombuffer(array, dtype=numpy.uint8)[:: mmap.PAGESIZE] = 1  # one write faults a page in
+        array[:: mmap.PAGESIZE] = 1  # where the kernel did not fault a page in, its first write does
     return arrays
 
 
@@ -295,7 +345,7 @@ USES_GRAPH = ("bfs", "save")
 # Workload -> (name, function) of a floor: work that any way of doing the workload
 # must do, shown beside the peers with quenlith's time as a multiple of it.
 FLOORS = {
-    "construct": ("Python floor", python_floor),
+    "construct": ("cell floor", cell_floor),
     "array": ("numpy pass", array_floor),
     "load": ("limit", load_limit),
 }
@@ -322,7 +372,8 @@ SPARSE_WORKLOADS = {
 }
 SPARSE_LIBRARIES = list(SPARSE_WORKLOADS["sparse bfs"])
 SEARCHES_THE_CSR = ("scipy",)
-SPARSE_FLOORS = {"sparse build": ("floor", sparse_floor)}
+# The build's two floors: into fresh pages (the limit of a first build) and into warm ones (of any build).
+SPARSE_FLOORS = {"fresh-page floor": sparse_floor, "warm-copy floor": warm_copy_floor}
 SMALLEST_ONLY = ("networkx",)
 
 # The shaped graphs (bench/inputs.py), as the sparse workload: each peer's build,

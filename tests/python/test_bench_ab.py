@@ -1,6 +1,6 @@
 # The benchmark's A/B comparison must keep working as the library changes:
-# two processes, each loading the module from the folder it is given, take
-# turns building each case and report every case.
+# pyperf runs of the two versions, each loading the module from the folder it
+# is given, take turns on each case, and pyperf compares every case.
 import subprocess
 import sys
 from pathlib import Path
@@ -10,16 +10,16 @@ import quenlith
 ROOT = Path(__file__).resolve().parents[2]
 
 
-def test_two_processes_take_turns_on_every_case():
+def test_pyperf_compares_the_two_versions_on_every_case():
     folder = str(Path(quenlith.__file__).parent)
-    command = [sys.executable, "-m", "bench.ab", "HEAD", "--modules", folder, folder, "--quick", "--rounds", "3"]
-    result = subprocess.run(
-        [*command, "grid DAG", "1000:csc"], cwd=ROOT, capture_output=True, text=True, check=False, timeout=120
-    )
+    command = [sys.executable, "-m", "bench.ab", "HEAD", "--modules", folder, folder, "--quick"]
+    command += ["--rounds", "2", "--processes", "1", "--values", "2", "grid DAG", "1000:csc"]
+    result = subprocess.run(command, cwd=ROOT, capture_output=True, text=True, check=False, timeout=180)
     assert result.returncode == 0, result.stderr
     lines = result.stdout.splitlines()
-    assert [line.partition(": ")[0] for line in lines] == ["grid DAG", "1000:csc"]
-    assert all("(medians of 3)" in line and "below 1 in" in line for line in lines)
+    assert [line for line in lines if line in ("grid DAG", "1000:csc")] == ["grid DAG", "1000:csc"]
+    verdicts = [line for line in lines if "significant" in line.lower()]
+    assert len([line for line in lines if line.startswith("Mean +- std dev: [base]")]) == len(verdicts) == 2
 
 
 def test_an_unknown_case_is_refused_before_anything_is_built():
