@@ -257,6 +257,10 @@ def first_builds(csr, workload, base, scratch, results):
     for turn in range(FRESH_PROCESSES):
         for pages in ("on", "off") if turn % 2 == 0 else ("off", "on"):
             runs[pages].append(fresh_process(path, pages))
+            _show(
+                dict(base, workload=workload, library=f"first build, huge pages {pages}"),
+                f"{runs[pages][-1]['first_s']:.4f} s",
+            )
     path.unlink()
     where = {key: base[key] for key in ("n", "arcs", "shape") if key in base}
     results["huge_pages"].append(
@@ -310,6 +314,7 @@ def run_sparse_size(n, smallest, repetitions, history, results, scratch):
                 check_search(results, library, case, result, reference)
             del result
         if library == "quenlith":
+            subject.graph = None  # searched already: at 10^7 nodes its 1.8 GB would sit beside the floors' arrays
             # Right after quenlith, so that the other work on the machine weighs on both alike.
             results["timings"] += first_builds(csr, "sparse build", base, scratch, results)
             results["timings"] += build_floors(csr, "sparse build", base, SPARSE_REPETITIONS)

@@ -35,7 +35,9 @@ void advise(void* begin, std::size_t bytes, int advice) {
 
 void prefault_for_writing(void* begin, std::size_t bytes) { advise(begin, bytes, MADV_POPULATE_WRITE); }
 
-void advise_huge_pages(void* begin, std::size_t bytes) { advise(begin, bytes, MADV_HUGEPAGE); }
+void advise_huge_pages(void* begin, std::size_t bytes) {
+    if (bytes <= kHugePageAdviceBytes) advise(begin, bytes, MADV_HUGEPAGE);
+}
 
 #else
 

@@ -4,7 +4,7 @@
 // madvise(MADV_POPULATE_WRITE) costs less than a fault for each page, and the
 // pages of a stretch are still in the cache when they are written. Elsewhere, and on
 // kernels older than 5.14, this does nothing and the writes fault as usual.
-// The arrays that fill whole are also advised onto huge pages.
+// The arrays that fill whole are also advised onto huge pages, up to a size.
 #pragma once
 
 #include "index_list.h"
@@ -24,9 +24,18 @@ inline constexpr std::size_t kPrefaultBytes = std::size_t{256} << 10;
 // and writable; a hint, so any failure is left to the writes themselves.
 void prefault_for_writing(void* begin, std::size_t bytes);
 
+// The largest range advised onto huge pages. A process's first build pays
+// for its huge pages as it faults them: the kernel must find 2 MiB free in one
+// piece and zero it (and a virtual machine that hands freed memory back to its
+// host must have the host back it again). On the bench's graphs, arrays of up
+// to 64 MB built faster with the advice, first and repeated; those of 400 MB
+// (10^7 nodes) faster only when repeated, their first build slower.
+inline constexpr std::size_t kHugePageAdviceBytes = std::size_t{128} << 20;
+
 // Asks for huge pages behind [begin, begin + bytes), ahead of its first
 // writes: fewer faults, and fewer misses in the address translation where
-// the writes land in no order. A hint as well.
+// the writes land in no order. A hint as well, and none for a range larger
+// than kHugePageAdviceBytes.
 void advise_huge_pages(void* begin, std::size_t bytes);
 
 // An array of `size` entries left unset, advised onto huge pages before its

@@ -1,7 +1,7 @@
 // The prefault ahead of the record's writes: on Linux it must make exactly the
 // whole pages inside the range present, never one outside it, and leave what
 // the pages hold untouched. The huge-page advice faults nothing in and keeps
-// what the pages hold as well.
+// what the pages hold as well, and is given only up to its size.
 #include "page_prefault.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,11 @@
 #define MADV_POPULATE_WRITE 23
 #endif
 
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace quenlith::test {
@@ -62,6 +66,39 @@ TEST_F(FreshPages, OnlyWholePagesInsideTheRangeAreFaultedIn) {
 TEST_F(FreshPages, HugePageAdviceFaultsNothingIn) {
     advise_huge_pages(base + 1, kPages * page - 1);
     EXPECT_EQ(present(), std::vector<bool>(kPages, false));
+}
+
+// Whether the mapping that holds `address` is advised onto huge pages: its
+// flags in /proc/self/smaps carry "hg".
+bool advised_huge(const void* address) {
+    std::ifstream maps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
+    for (std::string line; std::getline(maps, line);) {
+        std::uintptr_t start = 0, end = 0;
+        char dash = 0;
+        if (std::istringstream(line) >> std::hex >> start >> dash >> end && dash == '-') {
+            inside = start <= at && at < end;
+        } else if (inside && line.starts_with("VmFlags:")) {
+            return (line + " ").find(" hg ") != std::string::npos;
+        }
+    }
+    return false;
+}
+
+TEST(HugePageAdvice, IsGivenUpToItsSizeAndNotBeyond) {
+    // Address space only: nothing here is written, so no page is faulted in.
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t bytes = kHugePageAdviceBytes + page;
+    void* mapped = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char* const base = static_cast<char*>(mapped);
+    advise_huge_pages(base, kHugePageAdviceBytes);
+    advise_huge_pages(base + bytes, bytes);
+    const bool advised = advised_huge(base), beyond = advised_huge(base + bytes);
+    munmap(mapped, 2 * bytes);
+    if (!advised) GTEST_SKIP() << "no huge-page advice shows here";
+    EXPECT_FALSE(beyond);
 }
 
 TEST_F(FreshPages, KeepWhatTheyHold) {
