@@ -524,7 +524,10 @@ def _huge_page_table(results):
         "first build's system time, as set / off",
         "advice wins in both",
     ]
-    return _section("huge pages", header, ["---", "---:", *["---"] * 6], rows)
+    title = "huge pages"
+    if results["config"].get("huge_pages") == "off":
+        title += " (the whole run had them off: both kinds of process ran without)"
+    return _section(title, header, ["---", "---:", *["---"] * 6], rows)
 
 
 def render_sparse_summary(results):

@@ -450,6 +450,7 @@ def run_sparse(quick, output, publication):
             "shape_floor_repetitions": SHAPE_FLOOR_REPETITIONS,
             "fresh_processes": FRESH_PROCESSES,
             "fresh_repeats": FRESH_REPEATS,
+            "huge_pages": "off" if publication is NO_HUGE_PAGES else "as set",
             "cap_seconds": CAP_SECONDS,
         },
         "timings": [],
