@@ -22,6 +22,7 @@ from bench import huge_pages, inputs, machine, memory_probe, plot, report
 from bench.workloads import (
     FLOORS,
     LIBRARIES,
+    MAX_PEER_ARCS,
     SEARCHES_THE_CSR,
     SHAPE_LIBRARIES,
     SHAPE_WORKLOADS,
@@ -48,6 +49,7 @@ FRESH_PROCESSES, FRESH_REPEATS = 5, 3
 # A peer whose single run is predicted to take longer is not run at that size.
 CAP_SECONDS = 60
 SKIPPED = "skipped (too slow)"
+TOO_LARGE = "skipped (over 5 GB)"
 
 
 def time_runs(function, subject, repetitions, warmups=0):
@@ -119,8 +121,8 @@ def timed_entry(function, subject, workload, library, base, repetitions, warmups
     return measured_entry(base, workload, library, times), result
 
 
-def skip(results, base, workload, library):
-    results["timings"].append(dict(base, workload=workload, library=library, median_s=None, status=SKIPPED))
+def skip(results, base, workload, library, status=SKIPPED):
+    results["timings"].append(dict(base, workload=workload, library=library, median_s=None, status=status))
     _show(results["timings"][-1], SKIPPED)
 
 
@@ -138,9 +140,10 @@ def time_library(library, subject, case, base, repetitions, history, results, re
     for workload, functions in WORKLOADS.items():
         if library not in functions:
             continue
-        if (no_graph and workload in USES_GRAPH) or history.too_slow(workload, library, case):
+        too_large = base["arcs"] > MAX_PEER_ARCS.get(library, base["arcs"])
+        if (no_graph and workload in USES_GRAPH) or too_large or history.too_slow(workload, library, case):
             no_graph |= workload == "construct"
-            skip(results, base, workload, library)
+            skip(results, base, workload, library, TOO_LARGE if too_large else SKIPPED)
             continue
         entry, result = timed_entry(functions[library], subject, workload, library, base, repetitions)
         results["timings"].append(entry)
@@ -292,6 +295,9 @@ def run_sparse_size(n, smallest, repetitions, history, results, scratch):
         subject = SparseSubject(csr, graph=csr if library in SEARCHES_THE_CSR else None)
         for workload, functions in SPARSE_WORKLOADS.items():
             if library not in functions:
+                continue
+            if base["arcs"] > MAX_PEER_ARCS.get(library, base["arcs"]):
+                skip(results, base, workload, library, TOO_LARGE)
                 continue
             if (
                 (library in SMALLEST_ONLY and n != smallest)

@@ -375,6 +375,10 @@ SEARCHES_THE_CSR = ("scipy",)
 # The build's two floors: into fresh pages (the limit of a first build) and into warm ones (of any build).
 SPARSE_FLOORS = {"fresh-page floor": sparse_floor, "warm-copy floor": warm_copy_floor}
 SMALLEST_ONLY = ("networkx",)
+# The most arcs a peer is given: beyond them its graph (Python objects for the arcs, or copies of them as 64-bit
+# numbers) takes more than the 5 GB a process may hold on the shared machine; rustworkx's run on 10^8 arcs, with
+# its list of 10^8 tuples, reached 20 GB and was killed.
+MAX_PEER_ARCS = {"networkx": 10**7, "igraph": 5 * 10**7, "networkit": 5 * 10**7, "rustworkx": 5 * 10**7}
 
 # The shaped graphs (bench/inputs.py), as the sparse workload: each peer's build,
 # with its topological order where the graph has no cycle, and the searches.
