@@ -16,9 +16,16 @@ STYLES = [
     ("tab:brown", "P"),
 ]
 FLOOR_STYLE = {"color": "tab:gray", "linestyle": "--", "marker": "x"}
+# quenlith's first builds in fresh processes: its colour, dotted; the warm-copy floor dotted too.
+OWN_STYLES = {
+    "first build": {"color": "tab:red", "linestyle": ":", "marker": "o", "markerfacecolor": "none"},
+    "warm-copy floor": {**FLOOR_STYLE, "linestyle": ":"},
+}
 
 
 def _style(library, libraries):
+    if library in OWN_STYLES:
+        return OWN_STYLES[library]
     if library not in libraries:
         return FLOOR_STYLE
     color, marker = STYLES[libraries.index(library) % len(STYLES)]
