@@ -285,7 +285,8 @@ def _figures(results, legend, tables):
         f"Run of {machine['date']} on {machine['cpu']}, {machine['cores']} cores, {machine['memory_gib']} GiB,"
         f" Python {machine['python']}, {machine['system']}; {versions}.",
         "",
-        f"Load average {machine['load_average']} at the start; the run took {config['elapsed_s'] / 60:.1f} minutes.",
+        f"Load average {machine['load_average']} at the start; the run took {config['elapsed_s'] / 60:.1f} minutes."
+        f" Clock {machine['clock_ghz']} GHz: a figure below one cycle per unit it must touch is refused.",
         "",
         legend,
     ]
