@@ -1,14 +1,15 @@
 // Every reader that builds the successor index straight from the matrix
 // argument, in the one order they are tried: exact lists of exact ints, then
 // buffers (numpy arrays also offer DLPack and keep the buffer path), then
-// sparse matrices, then DLPack tensors. What none takes is left to pybind11's
-// standard conversion.
+// sparse matrices, then DLPack tensors, then objects with __array__. What
+// none takes is left to pybind11's standard conversion.
 #pragma once
 
 #include <Python.h>
 
 #include <optional>
 
+#include "array_method_matrix.h"
 #include "direct_read.h"
 #include "dlpack_matrix.h"
 #include "graph.h"
@@ -23,7 +24,7 @@ inline DirectRead read_matrix_directly(PyObject* src, std::optional<quenlith::Su
         successors.emplace(std::move(*exact));
         return DirectRead::kRead;
     }
-    for (const auto read : {read_buffer_matrix, read_sparse_matrix, read_dlpack_matrix}) {
+    for (const auto read : {read_buffer_matrix, read_sparse_matrix, read_dlpack_matrix, read_array_method_matrix}) {
         const DirectRead outcome = read(src, successors);
         if (outcome != DirectRead::kNotTaken) return outcome;
     }

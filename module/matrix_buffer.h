@@ -1,6 +1,6 @@
 // Matrices read in place through the buffer protocol: a two-dimensional numpy
-// array or memoryview of integers or booleans, in any layout, or a list or
-// tuple of one-dimensional ones. Only the Python C API is used (numpy is
+// array, numpy.matrix or memoryview of integers or booleans, in any layout, or
+// a list or tuple of one-dimensional ones. Only the Python C API is used (numpy is
 // needed neither to build nor to run), and the cells are never copied.
 #pragma once
 
@@ -18,6 +18,7 @@
 #include "float_weights.h"
 #include "graph.h"
 #include "matrix_refusals.h"
+#include "weight_range.h"
 
 namespace quenlith_module {
 
@@ -60,12 +61,34 @@ inline bool is_c_type_named(PyObject* object, const char* name) {
 }
 
 // Exact types only, whose exports run no Python code and whose cells are what
-// iterating them yields; subclasses (numpy's masked arrays and matrices),
-// classes that take their names, and bytes rows, which pybind11 refuses, keep
-// the standard conversion. numpy is never imported: its array type is static.
+// iterating them yields; subclasses (numpy's masked arrays), classes that take
+// their names, and bytes rows, which pybind11 refuses, keep the standard
+// conversion. numpy is never imported: its array type is static.
 inline bool is_ndarray(PyObject* object) { return is_c_type_named(object, "numpy.ndarray"); }
 
-inline bool exports_matrix(PyObject* object) { return is_ndarray(object) || PyMemoryView_Check(object); }
+// numpy.matrix, a Python subclass of the array that keeps the array's export:
+// its rows are matrices again, which the standard conversion cannot read, so
+// it is read as the two-dimensional buffer it is (csr_matrix.todense() gives
+// one). A class that overrides the export, or has a metaclass, is not it.
+inline bool is_numpy_matrix(PyObject* object) {
+    PyTypeObject* type = Py_TYPE(object);
+    PyTypeObject* base = type->tp_base;
+    if (std::strcmp(type->tp_name, "matrix") != 0 || Py_IS_TYPE(type, &PyType_Type) == 0 || base == nullptr ||
+        std::strcmp(base->tp_name, "numpy.ndarray") != 0 || !made_in_c(base) || type->tp_as_buffer == nullptr ||
+        base->tp_as_buffer == nullptr || type->tp_as_buffer->bf_getbuffer != base->tp_as_buffer->bf_getbuffer) {
+        return false;
+    }
+    PyObject* module = PyType_GetModuleName(type);
+    const bool in_numpy =
+        module != nullptr && PyUnicode_Check(module) && PyUnicode_CompareWithASCIIString(module, "numpy") == 0;
+    Py_XDECREF(module);
+    if (module == nullptr) PyErr_Clear();
+    return in_numpy;
+}
+
+inline bool exports_matrix(PyObject* object) {
+    return is_ndarray(object) || PyMemoryView_Check(object) || is_numpy_matrix(object);
+}
 
 inline bool exports_row(PyObject* object) {
     return exports_matrix(object) || PyByteArray_CheckExact(object) || is_c_type_named(object, "array.array");
@@ -95,12 +118,14 @@ inline DirectRead matrix_rows(PyObject* src, BufferExports& exports, std::vector
 
 // A list or tuple whose items are all one-dimensional exports; their lengths
 // are checked before any cell is read. A floating-point row is refused even
-// among rows of other kinds, which the standard conversion would truncate.
+// among rows of other kinds, which the standard conversion would truncate,
+// and so is an integer row holding a value outside 32 bits.
 inline DirectRead sequence_rows(PyObject* src, BufferExports& exports, std::vector<CellRow>& rows) {
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(src);
     if (n == 0 || n > quenlith::kMaxCount) return DirectRead::kNotTaken;
     bool all_rows = true;
     std::string non_integer;
+    std::vector<Py_ssize_t> row_numbers;  // of `rows`, which may skip some
     for (Py_ssize_t i = 0; i < n; ++i) {
         // Held while it exports; once exported, the export holds it.
         PyObject* item = Py_NewRef(PySequence_Fast_GET_ITEM(src, i));
@@ -115,6 +140,7 @@ inline DirectRead sequence_rows(PyObject* src, BufferExports& exports, std::vect
         if (format.cell) {
             rows.push_back(
                 CellRow{static_cast<const char*>(view->buf), view->strides[0], view->shape[0], *format.cell});
+            row_numbers.push_back(i);
         } else if (format.non_integer.empty()) {
             all_rows = false;
         }
@@ -125,7 +151,11 @@ inline DirectRead sequence_rows(PyObject* src, BufferExports& exports, std::vect
         }
     }
     if (!non_integer.empty()) refuse_weights_of(non_integer);
-    return all_rows ? DirectRead::kRead : DirectRead::kNotTaken;
+    if (all_rows) return DirectRead::kRead;
+    // As a floating-point row: the standard conversion would refuse the value
+    // without saying which.
+    for (std::size_t k = 0; k < rows.size(); ++k) refuse_any_outside_range(rows[k], row_numbers[k]);
+    return DirectRead::kNotTaken;
 }
 
 // Reads rows of cells in place once their shape is known to be square: a
@@ -144,7 +174,10 @@ inline DirectRead read_cell_rows(const std::vector<CellRow>& rows,
     NonZeroGroups groups(words);
     std::size_t arcs = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!count_arcs(rows[i], groups.row(first_words[i]), arcs)) return DirectRead::kRefused;
+        if (!count_arcs(rows[i], groups.row(first_words[i]), arcs)) {
+            refuse_any_outside_range(rows[i], static_cast<std::int64_t>(i));
+            return DirectRead::kRefused;  // not reached: count_arcs found such a cell
+        }
     }
     if (arcs > static_cast<std::size_t>(quenlith::kMaxCount)) throw quenlith::too_many_arcs();
     successors.emplace(static_cast<std::int32_t>(rows.size()));

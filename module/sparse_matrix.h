@@ -7,7 +7,9 @@
 // transposed by the engine) and a clean COO matrix (its entries sorted by row
 // by the engine); other formats go through their own tocsr(), and a CSR with
 // unsorted or repeated columns through a canonical copy (sum_duplicates), so
-// that each cell is what toarray() would hold.
+// that each cell is what toarray() would hold. A look-alike of format "csr"
+// without its arrays goes through tocsr() too, whose result must be a CSR
+// matrix of the same shape.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -33,6 +35,7 @@
 #include "matrix_refusals.h"
 #include "prefetch.h"
 #include "rows_in_place.h"
+#include "weight_range.h"
 
 namespace quenlith_module {
 
@@ -134,6 +137,19 @@ CsrPass check_rows(const CsrArrays& csr, std::size_t& arcs) {
             return true;
         });
     return pass == CsrPass::kFits && !fits ? CsrPass::kOutOfRange : pass;
+}
+
+// Refuses the first entry outside the 32-bit range by its cell, once
+// check_rows has found that there is one.
+template <typename P, typename I, typename D>
+void refuse_first_outside_range(const CsrArrays& csr) {
+    std::int64_t row = -1;
+    walk_rows<P, I, D>(
+        csr, [&](std::int64_t, std::int64_t) { ++row; },
+        [&](std::int64_t, std::int64_t column, auto value) {
+            if (!D::fits(value)) refuse_weight_outside_range(std::to_string(value), row, column);
+            return true;
+        });
 }
 
 // Stores the rows while checking them, up to the first fault: for a square
@@ -271,7 +287,9 @@ inline CsrPass read_csr(pybind11::handle matrix, std::int64_t rows,
             successors.reset();
             if (pass == CsrPass::kUnsorted) return pass;
             // Repeated columns later on may sum a value back into range.
-            return check_rows<P, I, D>(csr, arcs);
+            const CsrPass checked = check_rows<P, I, D>(csr, arcs);
+            if (checked == CsrPass::kOutOfRange) refuse_first_outside_range<P, I, D>(csr);
+            return checked;
         },
         csr.indptr_type, csr.indices_type, csr.data_type);
 }
@@ -463,6 +481,34 @@ inline pybind11::object canonical_copy(pybind11::handle csr) {
     return copy;
 }
 
+inline bool has_csr_arrays(pybind11::handle matrix) {
+    return optional_attr(matrix, "indptr") && optional_attr(matrix, "indices") && optional_attr(matrix, "data");
+}
+
+// tocsr()'s result, refused unless it is a CSR matrix of the shape asked for,
+// with its arrays: a look-alike's tocsr() may return anything.
+inline pybind11::object checked_tocsr(pybind11::object csr, const std::string& kind, std::int64_t rows) {
+    namespace py = pybind11;
+    const py::object format = optional_attr(csr, "format");
+    const py::object shape = optional_attr(csr, "shape");
+    const auto is_rows = [rows](py::handle length) {
+        return PyIndex_Check(length.ptr()) && saturated_index(length) == rows;
+    };
+    if (format && PyUnicode_Check(format.ptr()) && format.cast<std::string>() == "csr" && shape &&
+        PyTuple_Check(shape.ptr()) && py::len(shape) == 2 && is_rows(shape[py::int_(0)]) &&
+        is_rows(shape[py::int_(1)]) && has_csr_arrays(csr)) {
+        return csr;
+    }
+    std::string returned = type_name(csr);
+    if (format && shape) {
+        returned +=
+            " of format " + py::repr(format).cast<std::string>() + " and shape " + py::repr(shape).cast<std::string>();
+    }
+    const std::string n = std::to_string(rows);
+    throw py::type_error("Sparse matrix of format '" + kind + "': tocsr() returned " + returned +
+                         ", not a CSR matrix of shape (" + n + ", " + n + ") with indptr, indices and data");
+}
+
 // Reads a sparse matrix, as read_buffer_matrix reads a buffer: the same
 // refusals, in the same order (the shape, then the values). A sparse matrix
 // is whatever offers `format`, `shape` and `tocsr` and exports no buffer.
@@ -491,7 +537,8 @@ inline DirectRead read_sparse_matrix(PyObject* src, std::optional<quenlith::Succ
     const std::string kind = py::str(format).cast<std::string>();
     if (kind == "csc" && read_csc(matrix, rows, successors)) return DirectRead::kRead;
     if (kind == "coo" && read_coo(matrix, rows, successors)) return DirectRead::kRead;
-    py::object csr = kind == "csr" ? py::reinterpret_borrow<py::object>(matrix) : tocsr();
+    py::object csr = kind == "csr" && has_csr_arrays(matrix) ? py::reinterpret_borrow<py::object>(matrix)
+                                                             : checked_tocsr(tocsr(), kind, rows);
     CsrPass pass = read_csr(csr, rows, successors);
     if (pass == CsrPass::kUnsorted) {
         pass = read_csr(canonical_copy(csr), rows, successors);
