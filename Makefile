@@ -9,7 +9,7 @@ SHELL := /bin/bash
 VENV := .venv
 PY := $(VENV)/bin/python
 PIP := $(PY) -m pip --disable-pip-version-check -q
-SOURCES := $(wildcard engine/*.h engine/*.cpp engine/*/*.h engine/*/*.cpp module/*.h module/*.cpp module/*.map) quenlith.pyi CMakeLists.txt pyproject.toml
+SOURCES := $(wildcard engine/*.h engine/*.cpp engine/*/*.h engine/*/*.cpp module/*.h module/*/*.h module/*.cpp module/*.map) quenlith.pyi CMakeLists.txt pyproject.toml
 ENGINE_TEST_SOURCES := $(wildcard tests/engine/* tests/support/* tests/fuzz/*.cpp tests/fuzz/*.h)
 # What every stamp and build depends on besides its sources: the build rules
 # themselves and the dependency lists, so that editing either reinstalls.

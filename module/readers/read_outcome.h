@@ -5,7 +5,7 @@
 
 namespace quenlith_module {
 
-enum class DirectRead {
+enum class ReadOutcome {
     kNotTaken,  // not this reader's kind of input: the next reader, or the standard conversion, decides
     kRefused,   // a cell the standard conversion refuses too (outside the 32-bit range): its TypeError
     kRead,      // the successor index is built

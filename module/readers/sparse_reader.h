@@ -1,0 +1,64 @@
+// Sparse matrices (scipy.sparse arrays and matrices of every format) read in
+// O(n + stored entries), never in their dense form. The module does not import
+// scipy: a sparse matrix is whatever offers `format`, `shape` and `tocsr`.
+// This reader checks the shape and sends each format to its own: CSR
+// (csr_reader.h), a clean CSC (csc_reader.h) or COO (coo_reader.h), and every
+// other format through its own tocsr(); a CSR with unsorted or repeated
+// columns through its canonical copy (canonical_copy.h), so that each cell is
+// what toarray() would hold.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "canonical_copy.h"
+#include "compressed_arrays.h"
+#include "coo_reader.h"
+#include "csc_reader.h"
+#include "csr_reader.h"
+#include "foreign_values.h"
+#include "graph.h"
+#include "matrix_refusals.h"
+#include "read_outcome.h"
+
+namespace quenlith_module {
+
+// Reads a sparse matrix, as read_buffer_matrix reads a buffer: the same
+// refusals, in the same order (the shape, then the values). A sparse matrix
+// is whatever offers `format`, `shape` and `tocsr` and exports no buffer.
+inline ReadOutcome read_sparse_matrix(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
+    namespace py = pybind11;
+    if (PyObject_CheckBuffer(src)) return ReadOutcome::kNotTaken;
+    const py::handle matrix(src);
+    const py::object format = optional_attr(matrix, "format");
+    if (!format) return ReadOutcome::kNotTaken;
+    const py::object shape_attribute = optional_attr(matrix, "shape");
+    if (!shape_attribute) return ReadOutcome::kNotTaken;
+    const py::object tocsr = optional_attr(matrix, "tocsr");
+    if (!tocsr) return ReadOutcome::kNotTaken;
+    const py::tuple shape(shape_attribute);
+    if (shape.size() != 2) return ReadOutcome::kNotTaken;
+    const std::int64_t rows = saturated_index(shape[0]), columns = saturated_index(shape[1]);
+    if (rows < 0 || columns < 0) refuse_malformed("negative shape");
+    // Checked before tocsr(), which would allocate an entry per row. A matrix
+    // with no rows is empty, whatever its columns.
+    if (quenlith::checked_shape(rows, columns) == quenlith::MatrixShape::empty) {
+        successors.emplace(0);
+        return ReadOutcome::kRead;
+    }
+    const std::string kind = py::str(format).cast<std::string>();
+    if (kind == "csc" && read_csc(matrix, rows, successors)) return ReadOutcome::kRead;
+    if (kind == "coo" && read_coo(matrix, rows, successors)) return ReadOutcome::kRead;
+    py::object csr = kind == "csr" ? py::reinterpret_borrow<py::object>(matrix) : tocsr();
+    CsrPass pass = read_csr(csr, rows, successors);
+    if (pass == CsrPass::kUnsorted) {
+        pass = read_csr(canonical_copy(csr), rows, successors);
+        if (pass == CsrPass::kUnsorted) refuse_malformed("sum_duplicates() left columns unsorted");
+    }
+    return pass == CsrPass::kOutOfRange ? ReadOutcome::kRefused : ReadOutcome::kRead;
+}
+
+}  // namespace quenlith_module
