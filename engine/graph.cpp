@@ -4,9 +4,10 @@
 // their own files.
 #include "graph.h"
 
+#include "builders/list_rows.h"
+#include "huge_page_array.h"
 #include "matrix_file/matrix_file_reader.h"
 #include "matrix_file/matrix_file_writer.h"
-#include "page_prefault.h"
 #include "predecessors/build_predecessors.h"
 #include "print.h"
 #include "topological_renumber.h"
@@ -15,36 +16,7 @@
 #include <optional>
 #include <utility>
 
-#include "matrix_refusals.h"
-
 namespace quenlith {
-
-namespace {
-
-// Checks the shape and counts the arcs before anything is built, so that the
-// arcs are then written once into arrays of their exact size.
-SuccessorBuilder successors_of(const AdjacencyMatrix& matrix) {
-    const std::size_t rows = matrix.size();
-    if (rows > static_cast<std::size_t>(kMaxCount)) {
-        throw too_many_rows();
-    }
-    std::size_t arcs = 0;
-    for (const IndexList& row : matrix) {
-        if (row.size() != rows) throw not_square();
-        arcs += rows - static_cast<std::size_t>(std::count(row.begin(), row.end(), 0));
-    }
-    if (arcs > static_cast<std::size_t>(kMaxCount)) throw too_many_arcs();
-    const auto n = static_cast<std::int32_t>(rows);
-    SuccessorBuilder successors(n);
-    successors.expect_arcs(arcs);
-    for (const IndexList& row : matrix) {
-        successors.begin_row();
-        for (std::int32_t j = 0; j < n; ++j) successors.add_cell(j, row[static_cast<std::size_t>(j)]);
-    }
-    return successors;
-}
-
-}  // namespace
 
 Graph::Graph(const AdjacencyMatrix& matrix) : Graph(successors_of(matrix)) {}
 

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "bfs.h"
+#include "builders/successor_builder.h"
 #include "index_list.h"
-#include "successor_builder.h"
 
 #include <cstdint>
 #include <string>

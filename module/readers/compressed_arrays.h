@@ -70,7 +70,7 @@ enum class ArraysFault { kIndexType, kIndptrLength, kNonInteger, kOtherValues };
 // The arrays of a square compressed matrix (CSR, or CSC read as its columns)
 // from their exports, or the first fault among them.
 inline std::variant<CompressedArrays, ArraysFault> describe_arrays(const Py_buffer& indptr, const Py_buffer& indices,
-                                                            const Py_buffer& data, std::int64_t rows) {
+                                                                   const Py_buffer& data, std::int64_t rows) {
     const std::optional<IndexType> indptr_type = index_type(indptr);
     const std::optional<IndexType> indices_type = index_type(indices);
     const BufferFormat cells = buffer_format(data);
@@ -78,7 +78,8 @@ inline std::variant<CompressedArrays, ArraysFault> describe_arrays(const Py_buff
     if (indptr.shape[0] != rows + 1) return ArraysFault::kIndptrLength;
     if (!cells.non_integer.empty()) return ArraysFault::kNonInteger;
     if (!cells.cell) return ArraysFault::kOtherValues;
-    return CompressedArrays{rows, strided(indptr), strided(indices), strided(data), *indptr_type, *indices_type, *cells.cell};
+    return CompressedArrays{rows,         strided(indptr), strided(indices), strided(data),
+                            *indptr_type, *indices_type,   *cells.cell};
 }
 
 // The three one-dimensional arrays of those names, held in `exports`; null

@@ -14,10 +14,10 @@
 
 #include "buffer_cells.h"
 #include "buffer_exports.h"
+#include "builders/coordinate_rows.h"
 #include "compressed_arrays.h"
-#include "coordinate_rows.h"
 #include "graph.h"
-#include "page_prefault.h"
+#include "huge_page_array.h"
 #include "prefetch.h"
 
 namespace quenlith_module {

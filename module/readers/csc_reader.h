@@ -12,10 +12,10 @@
 #include <variant>
 
 #include "buffer_exports.h"
-#include "column_transpose.h"
+#include "builders/column_transpose.h"
 #include "compressed_arrays.h"
 #include "graph.h"
-#include "page_prefault.h"
+#include "huge_page_array.h"
 #include "prefetch.h"
 
 namespace quenlith_module {
@@ -41,7 +41,8 @@ std::optional<quenlith::ColumnIndex> read_columns(const CompressedArrays& csc) {
     std::int32_t* const out_degrees = columns.out_degrees.data();
     std::int32_t arcs = 0;
     const LineWalk walk = walk_lines<P, I>(
-        csc, last, [&](std::int64_t j, std::int64_t, std::int64_t) { columns.starts[static_cast<std::size_t>(j)] = arcs; },
+        csc, last,
+        [&](std::int64_t j, std::int64_t, std::int64_t) { columns.starts[static_cast<std::size_t>(j)] = arcs; },
         [&](std::int64_t k, std::int64_t row) {
             // The rows come in no order: their counters are requested early.
             request_ahead<I>(csc.indices, k, last, csc.rows,
@@ -71,7 +72,8 @@ inline bool read_csc(pybind11::handle matrix, std::int64_t rows,
         optional_arrays(matrix, {"indptr", "indices", "data"}, exports);
     if (!arrays) return false;
     const std::array<const Py_buffer*, 3>& views = *arrays;
-    const std::variant<CompressedArrays, ArraysFault> described = describe_arrays(*views[0], *views[1], *views[2], rows);
+    const std::variant<CompressedArrays, ArraysFault> described =
+        describe_arrays(*views[0], *views[1], *views[2], rows);
     if (!std::holds_alternative<CompressedArrays>(described)) return false;
     const CompressedArrays& csc = std::get<CompressedArrays>(described);
     std::optional<quenlith::ColumnIndex> columns =

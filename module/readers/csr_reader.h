@@ -15,11 +15,11 @@
 
 #include "buffer_cells.h"
 #include "buffer_exports.h"
+#include "builders/rows_in_place.h"
 #include "compressed_arrays.h"
 #include "float_weights.h"
 #include "graph.h"
 #include "matrix_refusals.h"
-#include "rows_in_place.h"
 
 namespace quenlith_module {
 
@@ -118,7 +118,8 @@ bool readable_in_place(const CompressedArrays& csr) {
 // cache in time: requesting them early cost more than it hid (at 10^6 and at
 // 10^7 nodes).
 template <typename P, typename I, typename D>
-std::optional<quenlith::IndexList> in_place_in_degrees(const CompressedArrays& csr, const quenlith::SuccessorRows& rows) {
+std::optional<quenlith::IndexList> in_place_in_degrees(const CompressedArrays& csr,
+                                                       const quenlith::SuccessorRows& rows) {
     // Apart from the walk, so that the compiler can take many at a step.
     const std::int64_t stored = std::min(csr.data.length, std::max<std::int64_t>(rows.head[csr.rows], 0));
     if (std::find(rows.weights, rows.weights + stored, 0) != rows.weights + stored) return std::nullopt;
