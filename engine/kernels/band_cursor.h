@@ -4,7 +4,7 @@
 // (band_streams.h) that hand cursors out and take them back.
 #pragma once
 
-#include "kernels/kernels.h"
+#include "line_stores.h"
 
 #include <cstdint>
 #include <cstring>
