@@ -32,9 +32,15 @@ Graph::Graph(const std::string& filename) : Graph(read_matrix_file(filename)) {}
 // load leaves this one exactly as it was.
 void Graph::load_from_file(const std::string& filename) { *this = Graph(read_matrix_file(filename)); }
 
-void Graph::save_to_file(const std::string& filename) const { save_graph_to_file(*this, filename, {}); }
+void Graph::save_to_file(const std::string& filename) const { save_to_file(filename, {}); }
 
-void Graph::print() const { print_record(*this); }
+void Graph::save_to_file(const std::string& filename, const SaveOptions& options) const {
+    save_matrix_file(num_nodes, successor_rows(), filename, options);
+}
+
+void Graph::print() const {
+    print_record({HeadSucc, Succ, WeightsSucc, HeadPred, Pred, WeightsPred, DemiDegreInt, DemiDegreExt});
+}
 
 void Graph::finish_indexes(SuccessorBuilder::Renumbering renumbering) {
     count_in_degrees();
@@ -52,8 +58,7 @@ std::pair<IndexList, IndexList> Graph::bfs(std::int32_t start) const {
 }
 
 bool Graph::renumber() {
-    std::optional<RenumberedRows> renumbered =
-        renumber_topologically(num_nodes, {HeadSucc.data(), Succ.data(), WeightsSucc.data()}, DemiDegreInt);
+    std::optional<RenumberedRows> renumbered = renumber_topologically(num_nodes, successor_rows(), DemiDegreInt);
     if (!renumbered) return false;
     HeadSucc = std::move(renumbered->head);
     // The old arc arrays become the predecessor arrays' storage, already

@@ -9,12 +9,15 @@
 #include "bfs.h"
 #include "builders/successor_builder.h"
 #include "index_list.h"
+#include "successor_rows.h"
 
 #include <cstdint>
 #include <string>
 #include <utility>
 
 namespace quenlith {
+
+struct SaveOptions;
 
 class Graph {
 public:
@@ -40,13 +43,18 @@ public:
     void load_from_file(const std::string& filename);
     // Writes the matrix text format in the current node numbering.
     void save_to_file(const std::string& filename) const;
+    // The same with the writer's options (matrix_file_writer.h): a filter of
+    // its bytes, a check between rows.
+    void save_to_file(const std::string& filename, const SaveOptions& options) const;
     // Dumps the eight arrays to std::cout without flushing it.
     void print() const;
     // Breadth-first search: (distances, parents), one entry per node;
     // kUnreached is the distance of a node that no path reaches.
     std::pair<IndexList, IndexList> bfs(std::int32_t start) const;
 
-    // Read-only views of the record: the file writer's, the tests' and the fuzzers'.
+    // The successor index as the text writer and the renumbering read it.
+    SuccessorRows successor_rows() const { return {HeadSucc.data(), Succ.data(), WeightsSucc.data()}; }
+    // Read-only views of the record: the tests' and the fuzzers'.
     const IndexList& head_succ() const { return HeadSucc; }
     const IndexList& succ() const { return Succ; }
     const IndexList& weights_succ() const { return WeightsSucc; }
