@@ -1,9 +1,13 @@
 // The quenlith graph record: a weighted directed graph kept twice in
 // compressed-row form (by source and by target) with both degree arrays.
-// Pure C++. The Python module builds records through this header and the
-// successor builder's, which its readers fill straight from Python's matrices
-// (a CSC matrix's columns through the column transpose, a clean CSR matrix's
-// rows through the rows read in place).
+// Pure C++. Every way in ends in a successor builder (builders/): a C++ list
+// of lists (Graph(matrix), builders/list_rows.h), a matrix file
+// (matrix_file/), and the Python module's readers, which fill the builder
+// straight from Python's matrices: lists of ints, buffers and DLPack tensors
+// row by row, a CSR matrix copied row by row or, when clean, its rows read in
+// place (builders/rows_in_place.h), a clean CSC matrix's columns through the
+// column transpose (builders/column_transpose.h), and a clean COO matrix's
+// entries through the sort by row (builders/coordinate_rows.h).
 #pragma once
 
 #include "bfs.h"

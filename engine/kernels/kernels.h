@@ -1,6 +1,9 @@
 // The kernels as the rest of the library calls them, and the one place where
-// a form is chosen: each entry takes the form of kernel_set(), with the same
-// result whichever it is. A kernel with no AVX2 form takes its SSE2 one there.
+// a form is chosen (the line stores, which the band cursor writes with, choose
+// theirs in line_stores.h): each entry takes the form of kernel_set(), with the
+// same result whichever it is, but for take_digit_cell_blocks, which has only
+// an AVX2 form and elsewhere takes no block, leaving them to its caller's own
+// loop. A kernel with no AVX2 form takes its SSE2 one there.
 #pragma once
 
 #include "avx2.h"
