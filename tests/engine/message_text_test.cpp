@@ -27,24 +27,25 @@ TEST_P(FileNameInMessage, IsShownAsPythonsDecoderReadsIt) {
 }
 
 // Valid UTF-8 at its edges, then what Python's strict decoder refuses.
-INSTANTIATE_TEST_SUITE_P(
-    Names, FileNameInMessage,
-    ::testing::Values(NameCase{{"Accents"}, "\xc3\xa9-\xc3\xb1-\xe4\xb8\xad-\xf0\x9f\x98\x80", "\xc3\xa9-\xc3\xb1-\xe4\xb8\xad-\xf0\x9f\x98\x80"},
-                      NameCase{{"LastBeforeSurrogates"}, "\xed\x9f\xbf", "\xed\x9f\xbf"},
-                      NameCase{{"FirstAfterSurrogates"}, "\xee\x80\x80", "\xee\x80\x80"},
-                      NameCase{{"U10FFFF"}, "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
-                      NameCase{{"ControlByteInValidText"}, "\xc3\xa9\x01", "\xc3\xa9\x01"},
-                      NameCase{{"OverlongSlashTwoBytes"}, "\xc0\xaf", "\\xc0\\xaf"},
-                      NameCase{{"OverlongThreeBytes"}, "\xe0\x80\xaf", "\\xe0\\x80\\xaf"},
-                      NameCase{{"OverlongFourBytes"}, "\xf0\x80\x80\xaf", "\\xf0\\x80\\x80\\xaf"},
-                      NameCase{{"SurrogateD800"}, "\xed\xa0\x80", "\\xed\\xa0\\x80"},
-                      NameCase{{"SurrogateDFFF"}, "\xed\xbf\xbf", "\\xed\\xbf\\xbf"},
-                      NameCase{{"AboveU10FFFF"}, "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
-                      NameCase{{"LeadF5"}, "\xf5\x80\x80\x80", "\\xf5\\x80\\x80\\x80"},
-                      NameCase{{"CutSequence"}, "\xe2\x82", "\\xe2\\x82"},
-                      NameCase{{"LoneContinuation"}, "\x80", "\\x80"},
-                      NameCase{{"ControlByteInInvalidText"}, "\x01\xff", "\\x01\\xff"}),
-    case_name<NameCase>);
+INSTANTIATE_TEST_SUITE_P(Names, FileNameInMessage,
+                         ::testing::Values(NameCase{{"Accents"},
+                                                    "\xc3\xa9-\xc3\xb1-\xe4\xb8\xad-\xf0\x9f\x98\x80",
+                                                    "\xc3\xa9-\xc3\xb1-\xe4\xb8\xad-\xf0\x9f\x98\x80"},
+                                           NameCase{{"LastBeforeSurrogates"}, "\xed\x9f\xbf", "\xed\x9f\xbf"},
+                                           NameCase{{"FirstAfterSurrogates"}, "\xee\x80\x80", "\xee\x80\x80"},
+                                           NameCase{{"U10FFFF"}, "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
+                                           NameCase{{"ControlByteInValidText"}, "\xc3\xa9\x01", "\xc3\xa9\x01"},
+                                           NameCase{{"OverlongSlashTwoBytes"}, "\xc0\xaf", "\\xc0\\xaf"},
+                                           NameCase{{"OverlongThreeBytes"}, "\xe0\x80\xaf", "\\xe0\\x80\\xaf"},
+                                           NameCase{{"OverlongFourBytes"}, "\xf0\x80\x80\xaf", "\\xf0\\x80\\x80\\xaf"},
+                                           NameCase{{"SurrogateD800"}, "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+                                           NameCase{{"SurrogateDFFF"}, "\xed\xbf\xbf", "\\xed\\xbf\\xbf"},
+                                           NameCase{{"AboveU10FFFF"}, "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+                                           NameCase{{"LeadF5"}, "\xf5\x80\x80\x80", "\\xf5\\x80\\x80\\x80"},
+                                           NameCase{{"CutSequence"}, "\xe2\x82", "\\xe2\\x82"},
+                                           NameCase{{"LoneContinuation"}, "\x80", "\\x80"},
+                                           NameCase{{"ControlByteInInvalidText"}, "\x01\xff", "\\x01\\xff"}),
+                         case_name<NameCase>);
 
 class InvalidUtf8Name : public TempDirTest {};
 
