@@ -9,7 +9,7 @@ SHELL := /bin/bash
 VENV := .venv
 PY := $(VENV)/bin/python
 PIP := $(PY) -m pip --disable-pip-version-check -q
-SOURCES := $(wildcard engine/*.h engine/*.cpp engine/*/*.h engine/*/*.cpp module/*.h module/*.cpp module/*.map) quenlith.pyi CMakeLists.txt pyproject.toml
+SOURCES := $(wildcard engine/*.h engine/*.cpp engine/*/*.h engine/*/*.cpp module/*.h module/*/*.h module/*.cpp module/*.map) quenlith.pyi CMakeLists.txt pyproject.toml
 ENGINE_TEST_SOURCES := $(wildcard tests/engine/* tests/support/* tests/fuzz/*.cpp tests/fuzz/*.h)
 # What every stamp and build depends on besides its sources: the build rules
 # themselves and the dependency lists, so that editing either reinstalls.
@@ -49,18 +49,23 @@ find_python313 = home="$${HOME:-$$(getent passwd "$$(id -u)" | cut -d: -f6)}"; \
 	  if "$$candidate" -c 'import sys; sys.exit(sys.version_info[:2] != (3, 13))' 2>/dev/null; then echo "$$candidate"; break; fi; \
 	done
 
-.PHONY: demo test test-engine test-python typecheck bench format clean
+.PHONY: demo test test-engine test-python test-layering typecheck bench format clean
 
 demo: $(VENV)/.installed
 	$(PY) examples/quickstart.py
 
-# The quick loop: the engine's and the module's tests, the stub and the
-# examples. The packages, the other compilers and the sanitizers are in
+# The quick loop: the engine's and the module's tests, the stub, the
+# examples and the engine's layering. The packages, the other compilers and the sanitizers are in
 # .ci/run. Its parts run side by side (the engine tests' build beside the
 # module's, the installs beside both), so that neither processor waits on a
 # single-threaded step; each part's output shows whole when it ends.
 test:
-	+@$(call side_by_side,test-engine test-python typecheck)
+	+@$(call side_by_side,test-engine test-python typecheck test-layering)
+
+# The engine's includes keep its layering: no loop between its files or
+# folders, the kernels a leaf, the text side and the builders off graph.h.
+test-layering: | $(PY)
+	$(PY) tests/layering.py
 
 # The Python cases run in parallel, one worker for each processor.
 test-python: $(VENV)/.installed $(VENV)/.test-deps

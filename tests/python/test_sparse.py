@@ -243,6 +243,11 @@ def test_a_shape_beyond_32_bits_is_refused_before_conversion():
         Graph(huge)
 
 
+def test_a_shape_beyond_32_bits_and_not_square_is_refused_as_a_buffer_is():
+    with raises_exactly(ValueError, "Adjacency matrix must be square"):
+        Graph(sp.coo_array((2**31, 5), dtype=np.int32))
+
+
 class FakeCsr:
     """Whatever offers a sparse matrix's attributes is read as one; it counts its tocsr() calls."""
 

@@ -6,7 +6,7 @@
 
 namespace quenlith_module {
 
-enum class DirectRead {
+enum class ReadOutcome {
     kNotTaken,  // not this reader's kind of input: the next reader, or the standard conversion, decides
     kRefused,   // values the standard conversion refuses too (of a type no reader knows): its TypeError
     kRead,      // the successor index is built

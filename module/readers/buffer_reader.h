@@ -7,47 +7,20 @@
 #include <Python.h>
 
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "buffer_cells.h"
-#include "buffer_row_scan.h"
-#include "direct_read.h"
+#include "buffer_exports.h"
+#include "cell_row_scan.h"
 #include "float_weights.h"
 #include "graph.h"
 #include "matrix_refusals.h"
+#include "read_outcome.h"
 #include "weight_range.h"
 
 namespace quenlith_module {
-
-// Buffer exports held for the length of one read, released together.
-class BufferExports {
-public:
-    explicit BufferExports(std::size_t capacity) : views(std::make_unique<Py_buffer[]>(capacity)) {}
-    BufferExports(const BufferExports&) = delete;
-    BufferExports& operator=(const BufferExports&) = delete;
-    ~BufferExports() {
-        for (std::size_t k = 0; k < held; ++k) PyBuffer_Release(&views[k]);
-    }
-
-    // The object's export with its strides and format, or null (no Python
-    // error left) when it has none of that kind.
-    const Py_buffer* acquire(PyObject* object) {
-        if (PyObject_GetBuffer(object, &views[held], PyBUF_RECORDS_RO) != 0) {
-            PyErr_Clear();
-            return nullptr;
-        }
-        return &views[held++];
-    }
-    // The k-th export acquired.
-    const Py_buffer& view(std::size_t k) const { return views[k]; }
-
-private:
-    std::unique_ptr<Py_buffer[]> views;
-    std::size_t held = 0;
-};
 
 // A type that C code made: a static type, or one an extension module created.
 // Python code can make neither, so a class that only borrows a name fails this.
@@ -98,31 +71,31 @@ inline bool exports_row(PyObject* object) {
 // that is not square or too large, whatever its cells, before any is converted
 // or any row listed: they may be far too many to scan (zero strides) or to
 // list (rows of no cells).
-inline DirectRead matrix_rows(PyObject* src, BufferExports& exports, std::vector<CellRow>& rows) {
+inline ReadOutcome matrix_rows(PyObject* src, BufferExports& exports, std::vector<CellRow>& rows) {
     const Py_buffer* view = exports.acquire(src);
-    if (view == nullptr || view->ndim != 2) return DirectRead::kNotTaken;
-    if (view->shape[0] != 0 && view->shape[1] != view->shape[0]) throw quenlith::not_square();
-    if (view->shape[0] > quenlith::kMaxCount) throw quenlith::too_many_rows();
+    if (view == nullptr || view->ndim != 2) return ReadOutcome::kNotTaken;
     // No rows is the empty graph, whatever the cells' type: no weight is lost.
-    if (view->shape[0] == 0) return DirectRead::kRead;
+    if (quenlith::checked_shape(view->shape[0], view->shape[1]) == quenlith::MatrixShape::empty) {
+        return ReadOutcome::kRead;
+    }
     const BufferFormat format = buffer_format(*view);
     if (!format.non_integer.empty()) refuse_weights_of(format.non_integer);
-    if (!format.cell) return DirectRead::kNotTaken;
+    if (!format.cell) return ReadOutcome::kNotTaken;
     rows.reserve(static_cast<std::size_t>(view->shape[0]));
     for (Py_ssize_t i = 0; i < view->shape[0]; ++i) {
         rows.push_back(CellRow{static_cast<const char*>(view->buf) + i * view->strides[0], view->strides[1],
                                view->shape[1], *format.cell});
     }
-    return DirectRead::kRead;
+    return ReadOutcome::kRead;
 }
 
 // A list or tuple whose items are all one-dimensional exports; their lengths
 // are checked before any cell is read. A floating-point row is refused even
 // among rows of other kinds, which the standard conversion would truncate,
 // and so is an integer row holding a value outside 32 bits.
-inline DirectRead sequence_rows(PyObject* src, BufferExports& exports, std::vector<CellRow>& rows) {
+inline ReadOutcome sequence_rows(PyObject* src, BufferExports& exports, std::vector<CellRow>& rows) {
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(src);
-    if (n == 0 || n > quenlith::kMaxCount) return DirectRead::kNotTaken;
+    if (n == 0 || n > quenlith::kMaxCount) return ReadOutcome::kNotTaken;
     bool all_rows = true;
     std::string non_integer;
     std::vector<Py_ssize_t> row_numbers;  // of `rows`, which may skip some
@@ -147,52 +120,24 @@ inline DirectRead sequence_rows(PyObject* src, BufferExports& exports, std::vect
     }
     if (all_rows) {
         for (Py_ssize_t i = 0; i < n; ++i) {
-            if (exports.view(static_cast<std::size_t>(i)).shape[0] != n) throw quenlith::not_square();
+            quenlith::checked_shape(n, exports.view(static_cast<std::size_t>(i)).shape[0]);
         }
     }
     if (!non_integer.empty()) refuse_weights_of(non_integer);
-    if (all_rows) return DirectRead::kRead;
+    if (all_rows) return ReadOutcome::kRead;
     // As a floating-point row: the standard conversion would refuse the value
     // without saying which.
     for (std::size_t k = 0; k < rows.size(); ++k) refuse_any_outside_range(rows[k], row_numbers[k]);
-    return DirectRead::kNotTaken;
+    return ReadOutcome::kNotTaken;
 }
 
-// Reads rows of cells in place once their shape is known to be square: a
-// first pass counts the arcs (and checks every value), so that too many arcs
-// are refused before any arc array is sized, and the builder is sized exactly
-// before the second pass stores them.
-inline DirectRead read_cell_rows(const std::vector<CellRow>& rows,
-                                 std::optional<quenlith::SuccessorBuilder>& successors) {
-    std::vector<std::size_t> first_words;  // where each row's group bits start
-    first_words.reserve(rows.size());
-    std::size_t words = 0;
-    for (const CellRow& row : rows) {
-        first_words.push_back(words);
-        words += NonZeroGroups::words_for(row_groups(row));
-    }
-    NonZeroGroups groups(words);
-    std::size_t arcs = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!count_arcs(rows[i], groups.row(first_words[i]), arcs)) {
-            refuse_any_outside_range(rows[i], static_cast<std::int64_t>(i));
-            return DirectRead::kRefused;  // not reached: count_arcs found such a cell
-        }
-    }
-    if (arcs > static_cast<std::size_t>(quenlith::kMaxCount)) throw quenlith::too_many_arcs();
-    successors.emplace(static_cast<std::int32_t>(rows.size()));
-    successors->expect_arcs(arcs);
-    for (std::size_t i = 0; i < rows.size(); ++i) add_row(rows[i], groups.row(first_words[i]), *successors);
-    return DirectRead::kRead;
-}
-
-inline DirectRead read_buffer_matrix(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
+inline ReadOutcome read_buffer_matrix(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
     const bool sequence = PyList_CheckExact(src) || PyTuple_CheckExact(src);
-    if (!sequence && !exports_matrix(src)) return DirectRead::kNotTaken;
+    if (!sequence && !exports_matrix(src)) return ReadOutcome::kNotTaken;
     BufferExports exports(sequence ? static_cast<std::size_t>(PySequence_Fast_GET_SIZE(src)) : 1);
     std::vector<CellRow> rows;
-    const DirectRead listed = sequence ? sequence_rows(src, exports, rows) : matrix_rows(src, exports, rows);
-    if (listed != DirectRead::kRead) return listed;
+    const ReadOutcome listed = sequence ? sequence_rows(src, exports, rows) : matrix_rows(src, exports, rows);
+    if (listed != ReadOutcome::kRead) return listed;
     return read_cell_rows(rows, successors);
 }
 

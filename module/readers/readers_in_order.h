@@ -9,26 +9,26 @@
 
 #include <optional>
 
-#include "array_method_matrix.h"
-#include "direct_read.h"
-#include "dlpack_matrix.h"
+#include "array_method_reader.h"
+#include "buffer_reader.h"
+#include "dlpack_reader.h"
 #include "graph.h"
-#include "int_list_matrix.h"
-#include "matrix_buffer.h"
-#include "sparse_matrix.h"
+#include "int_list_reader.h"
+#include "read_outcome.h"
+#include "sparse_reader.h"
 
 namespace quenlith_module {
 
-inline DirectRead read_matrix_directly(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
+inline ReadOutcome read_matrix_directly(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
     if (auto exact = read_exact_int_matrix(src)) {
         successors.emplace(std::move(*exact));
-        return DirectRead::kRead;
+        return ReadOutcome::kRead;
     }
     for (const auto read : {read_buffer_matrix, read_sparse_matrix, read_dlpack_matrix, read_array_method_matrix}) {
-        const DirectRead outcome = read(src, successors);
-        if (outcome != DirectRead::kNotTaken) return outcome;
+        const ReadOutcome outcome = read(src, successors);
+        if (outcome != ReadOutcome::kNotTaken) return outcome;
     }
-    return DirectRead::kNotTaken;
+    return ReadOutcome::kNotTaken;
 }
 
 }  // namespace quenlith_module

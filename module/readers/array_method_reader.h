@@ -9,32 +9,32 @@
 #include <optional>
 #include <string>
 
-#include "direct_read.h"
+#include "buffer_reader.h"
 #include "float_weights.h"
 #include "foreign_values.h"
 #include "graph.h"
-#include "matrix_buffer.h"
+#include "read_outcome.h"
 
 namespace quenlith_module {
 
-inline DirectRead read_array_method_matrix(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
+inline ReadOutcome read_array_method_matrix(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
     namespace py = pybind11;
     // Exporters keep their own path: a masked array's export ignores its mask.
-    if (PyObject_CheckBuffer(src)) return DirectRead::kNotTaken;
+    if (PyObject_CheckBuffer(src)) return ReadOutcome::kNotTaken;
     const py::object method = optional_attr(src, "__array__");
-    if (!method) return DirectRead::kNotTaken;
+    if (!method) return ReadOutcome::kNotTaken;
     const py::object array = method();
     if (!is_ndarray(array.ptr()) && !is_numpy_matrix(array.ptr())) {
         throw py::type_error("__array__() returned " + type_name(array) + ", not a numpy array");
     }
-    const DirectRead outcome = read_buffer_matrix(array.ptr(), successors);
-    if (outcome != DirectRead::kNotTaken) return outcome;
+    const ReadOutcome outcome = read_buffer_matrix(array.ptr(), successors);
+    if (outcome != ReadOutcome::kNotTaken) return outcome;
     // Cells that are not integers (object, str, datetime64): the standard
     // conversion would read the object itself, not this array.
     if (saturated_index(array.attr("ndim")) == 2) {
         refuse_weights_of(py::str(array.attr("dtype").attr("name")).cast<std::string>());
     }
-    return DirectRead::kNotTaken;
+    return ReadOutcome::kNotTaken;
 }
 
 }  // namespace quenlith_module
