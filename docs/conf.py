@@ -21,7 +21,8 @@ include_patterns = [*TOP_LEVEL_PAGES, "docs/*.md"]
 # Every other top-level entry is left unwalked: build/ can hold a wine prefix
 # whose links lead to the whole file system, and Sphinx follows links.
 exclude_patterns = sorted(entry.name for entry in ROOT.iterdir() if entry.name not in TOP_LEVEL_PAGES + LINKED)
-# Links to missing targets fail the build (with -W), not only missing pages.
+# A role naming an object that does not exist ({py:func} and the like) warns
+# too, and so fails the build as a link to a missing page or heading does.
 nitpicky = True
 
 # Headings get the anchors the repository host gives them (`api.md#errors`).
