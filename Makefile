@@ -49,7 +49,7 @@ find_python313 = home="$${HOME:-$$(getent passwd "$$(id -u)" | cut -d: -f6)}"; \
 	  if "$$candidate" -c 'import sys; sys.exit(sys.version_info[:2] != (3, 13))' 2>/dev/null; then echo "$$candidate"; break; fi; \
 	done
 
-.PHONY: demo test test-engine test-python test-layering typecheck bench format clean
+.PHONY: demo test test-engine test-python test-layering typecheck bench docs format clean
 
 demo: $(VENV)/.installed
 	$(PY) examples/quickstart.py
@@ -110,6 +110,10 @@ $(VENV)/.bench-deps: $(SETUP) | $(PY)
 	$(call pip_install_list,dependency-groups bench)
 	touch $@
 
+$(VENV)/.docs-deps: $(SETUP) | $(PY)
+	$(call pip_install_list,dependency-groups docs)
+	touch $@
+
 $(VENV)/.format-deps: $(SETUP) | $(PY)
 	$(call pip_install_list,dependency-groups format)
 	touch $@
@@ -148,6 +152,12 @@ $(ENGINE_BUILD)/engine_tests: $(VENV)/.build-deps /usr/include/gtest/gtest.h $(S
 	  -DQUENLITH_TEST_PCH=ON > /dev/null
 	$(NINJA_ENV) $(VENV)/bin/cmake --build $(ENGINE_BUILD)
 	touch $@
+
+# The docs site: docs/ and the top-level pages as static HTML in build/docs,
+# every page read again (-E), and any warning (a broken link, a page in no
+# table of contents, an image not found) failing the build once all are shown.
+docs: $(VENV)/.docs-deps
+	$(VENV)/bin/sphinx-build -q -E -W --keep-going -b html -c docs -d build/docs-doctrees . build/docs
 
 # Rewrites every C++ and Python file in the house style (.clang-format, and
 # ruff's settings in pyproject.toml).
