@@ -16,10 +16,10 @@ import quenlith
 
 Numbering = npt.NDArray[np.intp]
 
-# How many levels pass before the queue is first, and then again, checked for
-# having only a forest left below it; each check reads every node once, so the
-# gap doubles after each one.
-FIRST_FOREST_CHECK = 16
+# The queue is checked for having only a forest left below it at its first
+# level, then at this one and at every doubling after: a check reads every
+# node, so the checks grow rarer as the levels go by.
+SECOND_FOREST_CHECK = 16
 
 
 def renumbering(matrix: object) -> tuple[Numbering, Numbering]:
@@ -64,12 +64,12 @@ def queue_order(arcs: scipy.sparse.csr_array) -> Numbering | None:
     pending = np.bincount(arcs.indices, minlength=n).astype(np.int32)
     levels: list[Numbering] = []
     level = (pending == 0).nonzero()[0]
-    targets_of = None
+    targets_of = None  # made for the first level that needs it: a forest from the start needs none
     forest_check = 1
     while level.size:
         levels.append(level)
         if len(levels) == forest_check:
-            forest_check *= FIRST_FOREST_CHECK if forest_check == 1 else 2
+            forest_check = max(2 * forest_check, SECOND_FOREST_CHECK)
             if pending.max() <= 1:  # each node left has one arc to come: none waits on a second
                 levels[-1] = forest_order(arcs, level)
                 break

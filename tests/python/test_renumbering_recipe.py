@@ -289,5 +289,5 @@ def test_recipe_leaves_the_callers_matrix_as_it_was():
 def test_the_node_numbering_page_shows_the_whole_recipe():
     page = (ROOT / "docs" / "node-numbering.md").read_text(encoding="utf-8")
     shown = re.findall(r"^```python\n(.*?)^```$", page, flags=re.MULTILINE | re.DOTALL)
-    parts = [mapping_back.renumbering, mapping_back.arcs_as_read, mapping_back.queue_order, mapping_back.forest_order]
-    assert any(all(inspect.getsource(part) in code for part in parts) for code in shown)
+    parts = ["renumbering", "arcs_as_read", "queue_order", "level_targets", "forest_order"]
+    assert any(all(inspect.getsource(getattr(mapping_back, part)) in code for part in parts) for code in shown)
