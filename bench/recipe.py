@@ -38,15 +38,13 @@ def ladder(rungs):
     return inputs._csr(2 * rungs, sources, targets, numpy.random.default_rng(inputs.SEED))
 
 
-def closed_by_one_arc(csr):
-    """The graph with one more arc, from the node that the renumbering puts last to the one it puts first:
-    a cycle that the queue meets only at its end."""
-    _, old_of_new = renumbering(csr)
+def looped_at_the_end(csr):
+    """The graph with a self-loop on the node that the renumbering puts last: a cycle that the
+    queue meets only at its end."""
+    last = renumbering(csr)[1][-1]
     sources = numpy.repeat(numpy.arange(csr.shape[0]), numpy.diff(csr.indptr))
     rng = numpy.random.default_rng(inputs.SEED)
-    return inputs._csr(
-        csr.shape[0], numpy.append(sources, old_of_new[-1]), numpy.append(csr.indices, old_of_new[0]), rng
-    )
+    return inputs._csr(csr.shape[0], numpy.append(sources, last), numpy.append(csr.indices, last), rng)
 
 
 def graphs(quick):
@@ -58,7 +56,7 @@ def graphs(quick):
     yield "grid DAG, shuffled", relabelled(inputs.grid_dag_csr(side))
     yield "Kronecker (cycles)", inputs.shape_csr("Kronecker", quick)
     yield f"uniform, {n:,} nodes (cycles)", inputs.sparse_csr(n)
-    yield "random DAG closed by one arc", closed_by_one_arc(inputs.shape_csr("random DAG", quick))
+    yield "random DAG, a self-loop on its last node", looped_at_the_end(inputs.shape_csr("random DAG", quick))
     yield f"chain of {n:,}", chain(n)
     yield f"ladder of {n:,} nodes", relabelled(ladder(n // 2))
 
