@@ -165,36 +165,40 @@ def random_digraph(generator, n):
     return (generator.random((n, n)) < 2 / max(n, 1)) * generator.integers(1, 10, (n, n), dtype=np.int32)
 
 
-GENERATOR = np.random.default_rng(46)
+# Each shape is made by its test, from a generator of its own, so that no worker
+# holds every matrix at once.
 SHAPES = {
-    "chain of 3000, shuffled": chain(3000, GENERATOR),
-    "chain of 3000, in row order": chain(3000, GENERATOR, shuffle=False),
-    "chain of 3000, reversed": chain(3000, GENERATOR)[::-1, ::-1].copy(),
-    "grid 40 x 40, shuffled": grid(40, 40, GENERATOR),
-    "grid 30 x 50, row by row": grid(30, 50, GENERATOR, shuffle=False),
-    "ladder of 1500 rungs": ladder(1500, GENERATOR),
-    "star out of one node": out_star(500, GENERATOR),
-    "star into one node": in_star(500, GENERATOR),
-    "binary tree": binary_tree(2000, GENERATOR),
-    "forest below 40 rungs": forest_below_ladder(40, GENERATOR),
-    "forest below 3 rungs": forest_below_ladder(3, GENERATOR),
-    "nodes without arcs": np.zeros((7, 7), np.int32),
-    "no node": np.zeros((0, 0), np.int32),
-    "a self-loop": np.array([[0, 0], [2, 3]], np.int32),
-    "a cycle of two": np.array([[0, 1], [1, 0]], np.int32),
-    "a cycle and a DAG beside it": np.array([[0, 1, 0, 0], [1, 0, 0, 0], [0, 0, 0, 0], [0, 0, 4, 0]], np.int32),
-    "chain closed into a cycle": with_arc(chain(3000, GENERATOR, shuffle=False), 2999, 1500),
-    "grid with an arc back": with_arc(grid(40, 40, GENERATOR, shuffle=False), 1599, 800),
-    "a self-loop beside a forest": with_arc(forest_below_ladder(40, GENERATOR), 0, 0),
-    "a cycle beside a forest": beside_a_cycle(forest_below_ladder(40, GENERATOR)),
-    "a cycle beside a chain": beside_a_cycle(chain(3000, GENERATOR)),
-    "self-loop at the end of a chain": with_arc(chain(3000, GENERATOR, shuffle=False), 2999, 2999),
-    **{f"random digraph {i}": random_digraph(GENERATOR, n) for i, n in enumerate([5, 30, 200, 1000])},
+    "chain of 3000, shuffled": lambda g: chain(3000, g),
+    "chain of 3000, in row order": lambda g: chain(3000, g, shuffle=False),
+    "chain of 3000, reversed": lambda g: chain(3000, g)[::-1, ::-1].copy(),
+    "grid 40 x 40, shuffled": lambda g: grid(40, 40, g),
+    "grid 30 x 50, row by row": lambda g: grid(30, 50, g, shuffle=False),
+    "ladder of 1500 rungs": lambda g: ladder(1500, g),
+    "star out of one node": lambda g: out_star(500, g),
+    "star into one node": lambda g: in_star(500, g),
+    "binary tree": lambda g: binary_tree(2000, g),
+    "forest below 40 rungs": lambda g: forest_below_ladder(40, g),
+    "forest below 3 rungs": lambda g: forest_below_ladder(3, g),
+    "nodes without arcs": lambda g: np.zeros((7, 7), np.int32),
+    "no node": lambda g: np.zeros((0, 0), np.int32),
+    "a self-loop": lambda g: np.array([[0, 0], [2, 3]], np.int32),
+    "a cycle of two": lambda g: np.array([[0, 1], [1, 0]], np.int32),
+    "a cycle and a DAG beside it": lambda g: np.array(
+        [[0, 1, 0, 0], [1, 0, 0, 0], [0, 0, 0, 0], [0, 0, 4, 0]], np.int32
+    ),
+    "chain closed into a cycle": lambda g: with_arc(chain(3000, g, shuffle=False), 2999, 1500),
+    "grid with an arc back": lambda g: with_arc(grid(40, 40, g, shuffle=False), 1599, 800),
+    "a self-loop beside a forest": lambda g: with_arc(forest_below_ladder(40, g), 0, 0),
+    "a cycle beside a forest": lambda g: beside_a_cycle(forest_below_ladder(40, g)),
+    "a cycle beside a chain": lambda g: beside_a_cycle(chain(3000, g)),
+    "self-loop at the end of a chain": lambda g: with_arc(chain(3000, g, shuffle=False), 2999, 2999),
+    **{f"random digraph of {n}": lambda g, n=n: random_digraph(g, n) for n in [5, 30, 200, 1000]},
 }
 
 
-@pytest.mark.parametrize("dense", SHAPES.values(), ids=SHAPES.keys())
-def test_recipe_follows_the_queue_on_shaped_graphs(dense, tmp_path):
+@pytest.mark.parametrize("shape", SHAPES.values(), ids=SHAPES.keys())
+def test_recipe_follows_the_queue_on_shaped_graphs(shape, tmp_path):
+    dense = shape(np.random.default_rng(46))
     new_of_old, old_of_new = renumbering(dense)
     assert old_of_new.tolist() == fifo_kahn(canonical(dense))
     assert np.array_equal(new_of_old[old_of_new], np.arange(len(dense)))
@@ -235,7 +239,7 @@ SPARSE_FORMS = {
 @pytest.mark.parametrize("form", SPARSE_FORMS.values(), ids=SPARSE_FORMS.keys())
 @pytest.mark.parametrize("shape", ["grid 40 x 40, shuffled", "forest below 40 rungs", "ladder of 1500 rungs"])
 def test_recipe_reads_every_form_as_the_library_does(form, shape, tmp_path):
-    dense = SHAPES[shape]
+    dense = SHAPES[shape](np.random.default_rng(46))
     matrix = form(dense, np.random.default_rng(7))
     new_of_old, old_of_new = renumbering(matrix)
     assert old_of_new.tolist() == fifo_kahn(canonical(matrix))
