@@ -19,18 +19,22 @@ struct SuccessorRows {
     const std::int32_t* weights;
 };
 
-// The successor index in the new numbering, in arrays of its own.
+// The successor index in the new numbering, in arrays of its own, but for
+// its targets, which keep their old numbers: the predecessor placement gives
+// them their new ones as it reads them (build_predecessors), where the
+// random reads of the numbers share a pass with its own work.
 struct RenumberedRows {
     IndexList head;
     IndexList targets;
     IndexList weights;
+    IndexList new_numbers;  // each old node's new number
 };
 
 // Renumbers an acyclic graph in Kahn's first-in-first-out order, so that
 // every arc leads from a smaller to a larger number: gives the rows in the
-// new numbering, each keeping its arc order, and turns `in_degrees` into the
-// new in-degrees. A graph with any cycle gives nothing and leaves
-// `in_degrees` exactly as it was.
+// new numbering, each keeping its arc order (its targets still in the old
+// numbers), and turns `in_degrees` into the new in-degrees. A graph with any
+// cycle gives nothing and leaves `in_degrees` exactly as it was.
 std::optional<RenumberedRows> renumber_topologically(std::int32_t num_nodes, const SuccessorRows& rows,
                                                      IndexList& in_degrees);
 
