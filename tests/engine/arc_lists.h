@@ -4,8 +4,8 @@
 // matrix's arrays, and their rows renumbered by a plain Kahn's order.
 #pragma once
 
+#include "successor_rows.h"
 #include "test_support.h"
-#include "topological_renumber.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,9 +4,9 @@
 // own. Whichever it takes, from rows in place or rows copied in, the
 // successor index must be the one a plain Kahn's order gives.
 #include "arc_lists.h"
+#include "builders/rows_in_place.h"
 #include "predecessors/build_predecessors.h"
 #include "predecessors/predecessor_bands.h"
-#include "rows_in_place.h"
 
 #include <cstdint>
 #include <vector>
