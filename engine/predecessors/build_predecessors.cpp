@@ -4,7 +4,8 @@
 // ones whose arcs nearly all stay near their sources, place every arc in one
 // sweep; the others in two passes over bands of targets (one whose slots stay
 // in the cache), the first by row groups when rows list their targets in
-// increasing order.
+// increasing order. A renumbered graph's targets come in their old numbers
+// and get their new ones here, in the first pass that reads them.
 #include "build_predecessors.h"
 
 #include "band_streams.h"
