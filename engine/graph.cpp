@@ -50,10 +50,10 @@ void Graph::finish_indexes(SuccessorBuilder::Renumbering renumbering, IndexList 
     // After the renumbering, which moves the rows.
     count_out_degrees();
     rows_sorted = !renumbered;
-    // The placement gives the renumbered rows' targets their new numbers.
-    build_predecessors(
-        {num_nodes, HeadSucc, Succ, WeightsSucc, DemiDegreInt, rows_sorted, renumbered ? &new_numbers : nullptr},
-        {HeadPred, Pred, WeightsPred});
+    // The placement gives the targets left in their old numbers their new ones.
+    build_predecessors({num_nodes, HeadSucc, Succ, WeightsSucc, DemiDegreInt, rows_sorted,
+                        new_numbers.empty() ? nullptr : &new_numbers},
+                       {HeadPred, Pred, WeightsPred});
 }
 
 std::pair<IndexList, IndexList> Graph::bfs(std::int32_t start) const {

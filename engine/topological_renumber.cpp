@@ -82,7 +82,7 @@ std::optional<RenumberedRows> renumber_topologically(std::int32_t num_nodes, con
 
     // Each row is copied into the new rows as it leaves the queue, while
     // its targets are in the cache for their counts; the targets keep their
-    // old numbers, for the predecessor placement to renumber. Pages of rows never
+    // old numbers until every node has its new one. Pages of rows never
     // reached (a cycle ends the queue early) are never written.
     const auto arcs = static_cast<std::size_t>(old_head[n]);
     RenumberedRows renumbered{huge_page_array(n + 1), huge_page_array(arcs), huge_page_array(arcs)};
@@ -123,9 +123,16 @@ std::optional<RenumberedRows> renumber_topologically(std::int32_t num_nodes, con
         queued[rank] = number[v];
         number[v] = static_cast<std::int32_t>(rank);
     }
+    if (n < kTargetsLeftOldFrom) {
+        // The targets in their new numbers, read ahead as the arcs go by.
+        for (std::size_t k = 0; k < arcs; ++k) {
+            if (k + kPrefetchArcs < arcs) prefetch(number + targets[k + kPrefetchArcs]);
+            targets[k] = number[static_cast<std::size_t>(targets[k])];
+        }
+    }
     queue.pop_back();
     in_degrees.swap(queue);
-    renumbered.new_numbers = std::move(queue);
+    if (n >= kTargetsLeftOldFrom) renumbered.new_numbers = std::move(queue);
     return renumbered;
 }
 

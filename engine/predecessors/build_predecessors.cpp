@@ -4,8 +4,8 @@
 // ones whose arcs nearly all stay near their sources, place every arc in one
 // sweep; the others in two passes over bands of targets (one whose slots stay
 // in the cache), the first by row groups when rows list their targets in
-// increasing order. A renumbered graph's targets come in their old numbers
-// and get their new ones here, in the first pass that reads them.
+// increasing order. A renumbered graph of millions of nodes has its targets
+// come in their old numbers, and they get their new ones here.
 #include "build_predecessors.h"
 
 #include "band_streams.h"
@@ -369,11 +369,9 @@ PredecessorPlacement place_predecessors(const SuccessorArrays& successors, const
                         heads.data(),
                         predecessors.sources.data(),
                         predecessors.weights.data()};
-    if (placement.new_number != nullptr && (bands.first_target.empty() || n < kRenumberInFirstPassFrom)) {
-        give_new_numbers(placement);
-        placement.new_number = nullptr;
-    }
     if (bands.first_target.empty()) {
+        if (placement.new_number != nullptr) give_new_numbers(placement);
+        placement.new_number = nullptr;
         place_in_one_sweep(placement);
         return PredecessorPlacement::one_sweep;
     }

@@ -21,8 +21,9 @@ struct SuccessorArrays {
     // Whether every row lists its targets in increasing order.
     bool targets_increase;
     // Each old node's new number when a renumbering left the targets in their
-    // old numbers: the placement writes the new ones into Succ, in the pass
-    // that reads them first. Null when the targets are final.
+    // old numbers: the placement writes the new ones into Succ, in its banded
+    // first pass or in a pass of their own before one sweep. Null when the
+    // targets are final.
     const IndexList* new_numbers = nullptr;
 };
 

@@ -37,13 +37,6 @@ inline constexpr std::size_t predecessor_room(std::size_t arcs) {
 // of sources: with more marks the epochs are too short to pay, and one sweep
 // places the arcs.
 inline constexpr std::size_t kArcsPerMark = 16;
-// Nodes from which the banded first pass gives renumbered targets their new
-// numbers as it reads them. Below, the numbers (4 bytes a node) stay in the
-// cache, and a pass of their own costs less than the first pass slowed by
-// their reads (random DAGs of 10 arcs a node built 5% faster at 10^6 nodes,
-// 8% at 3 * 10^6); at 10^7 nodes each read is a miss, which the first pass's
-// own work hides (built 10% faster).
-inline constexpr std::size_t kRenumberInFirstPassFrom = std::size_t{1} << 22;
 // Rows whose arcs go to each band together when the rows list their targets
 // in increasing order: few, so that reading them stays a handful of streams
 // that the processor prefetches.

@@ -1,12 +1,12 @@
-// A renumbering hands its rows over with their targets in the old numbers,
-// and the predecessor placement gives them their new ones: in the banded
-// first pass when they are too many for the cache, else in a pass of their
-// own. Whichever it takes, from rows in place or rows copied in, the
-// successor index must be the one a plain Kahn's order gives.
+// A renumbering gives its rows' targets their new numbers itself, or, from
+// millions of nodes on, hands them over in the old numbers for the
+// predecessor placement to renumber: in its banded first pass, or in a pass
+// of their own before one sweep. Whichever path, from rows in place or rows
+// copied in, the successor index must be the one a plain Kahn's order gives.
 #include "arc_lists.h"
 #include "builders/rows_in_place.h"
 #include "predecessors/build_predecessors.h"
-#include "predecessors/predecessor_bands.h"
+#include "topological_renumber.h"
 
 #include <cstdint>
 #include <vector>
@@ -26,7 +26,7 @@ std::vector<Arc> grid_arcs(std::int32_t side) {
     return arcs;
 }
 
-constexpr auto kManyNodes = static_cast<std::int32_t>(kRenumberInFirstPassFrom);
+constexpr auto kManyNodes = static_cast<std::int32_t>(kTargetsLeftOldFrom);
 
 struct RenumberedCase : NamedCase {
     std::int32_t n;
@@ -57,11 +57,16 @@ INSTANTIATE_TEST_SUITE_P(
     Placements, RenumberedTargets,
     ::testing::Values(
         RenumberedCase{{"SmallShuffled"}, 500, random_arcs(500, 4000, true, 11), PredecessorPlacement::one_sweep},
-        // Over 2^20 arcs, all near: one sweep after a pass that renumbers.
+        // Over 2^20 arcs, all near: one sweep.
         RenumberedCase{{"Grid"}, 1024 * 1024, grid_arcs(1024), PredecessorPlacement::one_sweep},
-        // Targets in no order: bands, after a pass that renumbers.
+        // Targets in no order: bands.
         RenumberedCase{{"LargeShuffled"}, 300000, random_arcs(300000, 1500000, true, 12), PredecessorPlacement::bands},
-        // Numbers too many for the cache: renumbered by the banded first pass.
+        // Numbers left to the placement: a pass of their own, then one sweep.
+        RenumberedCase{{"ManyNodesFewArcs"},
+                       kManyNodes,
+                       random_arcs(kManyNodes, 400000, true, 14),
+                       PredecessorPlacement::one_sweep},
+        // Numbers left to the placement: given in the banded first pass.
         RenumberedCase{
             {"ManyNodes"}, kManyNodes, random_arcs(kManyNodes, 1100000, true, 13), PredecessorPlacement::bands}),
     case_name<RenumberedCase>);
