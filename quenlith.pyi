@@ -22,6 +22,12 @@ class _DLPackTensor(typing.Protocol):
     def __dlpack__(self) -> typing.Any: ...
     def __dlpack_device__(self) -> tuple[int, int]: ...
 
+# And what it needs of a pandas DataFrame, an xarray DataArray and any other
+# object that converts to a numpy array.
+@typing.type_check_only
+class _ArrayLike(typing.Protocol):
+    def __array__(self) -> typing.Any: ...
+
 # What every filename argument takes.
 _FileName: typing.TypeAlias = str | bytes | bytearray | os.PathLike[str] | os.PathLike[bytes]
 
@@ -34,9 +40,10 @@ class Graph:
     # one-dimensional ones, which the module reads in place.
     @typing.overload
     def __init__(self, matrix: collections.abc.Buffer | collections.abc.Sequence[collections.abc.Buffer]) -> None: ...
-    # And sparse matrices and DLPack tensors, also read without a dense copy.
+    # And sparse matrices and DLPack tensors, also read without a dense copy,
+    # and objects that give a numpy array.
     @typing.overload
-    def __init__(self, matrix: _SparseMatrix | _DLPackTensor) -> None: ...
+    def __init__(self, matrix: _SparseMatrix | _DLPackTensor | _ArrayLike) -> None: ...
     # The module renders filename as str but also takes bytes, bytearray and
     # path objects (os.PathLike of str or bytes, such as pathlib.Path).
     @typing.overload

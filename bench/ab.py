@@ -1,9 +1,10 @@
 # Compares the working tree's build of quenlith with a git revision's, on the
-# benchmark's sparse inputs. Each version is built into a folder of its own and
-# timed by pyperf (bench/ab_timing.py: worker processes, calibrated loops), the
-# two versions' runs taking turns (A B, then B A, ...) so that the machine's
-# drift over minutes falls on both alike; pyperf's compare_to then says, case
-# by case, whether the difference is significant.
+# benchmark's sparse inputs and its dense arrays and lists. Each version is
+# built into a folder of its own and timed by pyperf (bench/ab_timing.py:
+# worker processes, calibrated loops), the two versions' runs taking turns
+# (A B, then B A, ...) so that the machine's drift over minutes falls on both
+# alike; pyperf's compare_to then says, case by case, whether the difference is
+# significant.
 import argparse
 import io
 import os
@@ -23,21 +24,37 @@ AB_DIR = ROOT / "build" / "ab"
 DEFAULT_CASES = ("random DAG", "grid DAG", "1000000")
 
 
-# Formats a case may name after a colon ("random DAG:csc"); CSR when it names none.
+# Formats a case may name after a colon ("random DAG:csc"); CSR when it names none. A dense case
+# ("3000 10%") is a numpy int32 array, or with ":list" the same matrix as lists of ints.
 FORMATS = ("csr", "csc", "coo")
+DENSE_FORMS = ("array", "list")
+
+
+def dense_case(graph):
+    """The bench's dense matrix that a name such as "3000 10%" names (n, then the arc density), or None."""
+    n, _, density = graph.partition(" ")
+    if n.isdigit() and density.endswith("%") and density[:-1].isdigit():
+        return inputs.Case(int(n), int(density[:-1]) / 100)
+    return None
 
 
 def is_case(case):
     """Whether the bench has that input: a shape ("random DAG", "grid DAG", "Kronecker") or a node count, and a
-    format if any."""
+    format if any; or a dense matrix, and a form if any."""
     graph, _, form = case.partition(":")
+    if dense_case(graph):
+        return form in ("", *DENSE_FORMS)
     return (graph.isdigit() or graph in inputs.SHAPES) and form in ("", *FORMATS)
 
 
 def case_input(case, quick):
-    """The bench's sparse array for the case; a COO one holds its entries in a shuffled order, as one made from
-    an edge list does (scipy's own conversion to COO would list them row by row)."""
+    """The bench's input for the case; a COO one holds its entries in a shuffled order, as one made from an
+    edge list does (scipy's own conversion to COO would list them row by row)."""
     graph, _, form = case.partition(":")
+    dense = dense_case(graph)
+    if dense:
+        array = inputs.matrix_array(dense)
+        return array.tolist() if form == "list" else array
     csr = inputs.sparse_csr(int(graph)) if graph.isdigit() else inputs.shape_csr(graph, quick)
     if form != "coo":
         return csr.asformat(form or "csr")
@@ -79,15 +96,33 @@ def build_revision(revision):
 
 
 def save_inputs(cases, quick):
-    """Each case's input as an .npz file under build/ab/inputs, made once: the runs' worker processes load it."""
+    """Each case's input saved once under build/ab/inputs, for the runs' worker processes to load: a sparse
+    matrix as .npz, a dense one as the array's .npy, which its :list form shares (see load_input)."""
     folder = AB_DIR / "inputs" / ("quick" if quick else "full")
     folder.mkdir(parents=True, exist_ok=True)
     paths = {}
     for case in cases:
-        paths[case] = folder / (case.replace(" ", "-").replace(":", "-") + ".npz")
-        if not paths[case].exists():
-            scipy.sparse.save_npz(paths[case], case_input(case, quick), compressed=False)
+        graph = case.partition(":")[0]
+        dense = dense_case(graph)
+        name = graph if dense else case
+        paths[case] = folder / (name.replace(" ", "-").replace(":", "-") + (".npy" if dense else ".npz"))
+        if paths[case].exists():
+            continue
+        matrix = case_input(name, quick)
+        if dense:
+            numpy.save(paths[case], matrix)
+        else:
+            scipy.sparse.save_npz(paths[case], matrix, compressed=False)
     return paths
+
+
+def load_input(case, path):
+    """The input that save_inputs saved for the case: a dense case's lists are made here, before any timing."""
+    path = Path(path)
+    if path.suffix == ".npz":
+        return scipy.sparse.load_npz(path)
+    array = numpy.load(path)
+    return array.tolist() if case.partition(":")[2] == "list" else array
 
 
 def run_round(module_folder, paths, result, options):
@@ -121,7 +156,8 @@ def main():
         "cases",
         nargs="*",
         default=DEFAULT_CASES,
-        help="node counts or shapes of the bench, each with :csc or :coo for that format",
+        help="node counts or shapes of the bench, each with :csc or :coo for that format, or dense matrices such "
+        'as "3000 10%%", with :list for lists',
     )
     parser.add_argument("--rounds", type=int, default=5, help="pyperf runs of each version, taking turns")
     parser.add_argument("--processes", type=int, default=4, help="pyperf's worker processes in each run")
@@ -134,7 +170,10 @@ def main():
     for case in arguments.cases:
         if not is_case(case):
             shapes = ", ".join(inputs.SHAPES)
-            parser.error(f"unknown case {case!r}: a node count or one of {shapes}, then :csc or :coo if not CSR")
+            parser.error(
+                f"unknown case {case!r}: a node count or one of {shapes}, then :csc or :coo if not CSR; "
+                'or a dense "N P%", then :list for lists'
+            )
     if arguments.modules:
         folders = arguments.modules
     else:

@@ -1,12 +1,14 @@
 # The pyperf program that bench.ab runs for one version of quenlith: it loads
 # the module from the folder it is given and times Graph(matrix) on the input
-# saved for each case named. pyperf starts the worker processes, calibrates the
-# loops and records every value; --append adds a round to the version's file.
+# saved for each case named (a sparse matrix, a dense array or its lists).
+# pyperf starts the worker processes, calibrates the loops and records every
+# value; --append adds a round to the version's file.
 import sys
 from pathlib import Path
 
 import pyperf
-import scipy.sparse
+
+from bench.ab import load_input
 
 
 def _pass_on(command, arguments):
@@ -28,7 +30,7 @@ def main():
         raise SystemExit(f"loaded {quenlith.__file__}, not the module in {arguments.module}")
     for case in arguments.case:
         name, _, path = case.rpartition("=")
-        runner.bench_func(name, quenlith.Graph, scipy.sparse.load_npz(path))
+        runner.bench_func(name, quenlith.Graph, load_input(name, path))
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@ import scipy.sparse.csgraph
 
 import quenlith
 from bench import native
+from examples.mapping_back import renumbering
 
 # quenlith's distance of a node that the search cannot reach: node 1 of two nodes and no arcs.
 UNREACHED = quenlith.Graph([[0, 0], [0, 0]]).bfs(0)[0][1]
@@ -193,6 +194,11 @@ def ordered_rustworkx(s):
     if s.acyclic:
         rustworkx.topological_sort(graph)
     return graph
+
+
+def recipe_renumbering(s):
+    """The mapping recipe of examples/mapping_back.py: the numbering that quenlith's build gives, found again."""
+    return renumbering(s.csr)
 
 
 def sparse_networkx(s):
@@ -381,13 +387,16 @@ SMALLEST_ONLY = ("networkx",)
 MAX_PEER_ARCS = {"networkx": 10**7, "igraph": 5 * 10**7, "networkit": 5 * 10**7, "rustworkx": 5 * 10**7}
 
 # The shaped graphs (bench/inputs.py), as the sparse workload: each peer's build,
-# with its topological order where the graph has no cycle, and the searches.
+# with its topological order where the graph has no cycle, and the searches; the
+# mapping recipe beside the builds, timed against the build whose numbering it
+# finds again.
 SHAPE_WORKLOADS = {
     "shape build": {
         "quenlith": sparse_quenlith,
         "igraph": ordered_igraph,
         "networkit": ordered_networkit,
         "rustworkx": ordered_rustworkx,
+        "mapping recipe": recipe_renumbering,
     },
     "shape bfs": {"quenlith": bfs_quenlith, "scipy": bfs_scipy, "igraph": bfs_igraph},
 }

@@ -1,6 +1,7 @@
 """MatrixMarket files in quenlith: scipy.io.mmread reads them as COO
-matrices, of float64 for `pattern` and `real` files, which quenlith refuses;
-convert them first, with (m != 0) for a pattern and astype for whole values."""
+arrays (spmatrix=False: the default matrix type is deprecated), of float64 for
+`pattern` and `real` files, which quenlith refuses; convert them first, with
+(m != 0) for a pattern and astype for whole values."""
 
 import pathlib
 import tempfile
@@ -30,13 +31,13 @@ def main() -> None:
     with tempfile.TemporaryDirectory() as folder:
         pattern_file = pathlib.Path(folder, "pattern.mtx")
         pattern_file.write_text(PATTERN)
-        pattern = scipy.io.mmread(pattern_file)
+        pattern = scipy.io.mmread(pattern_file, spmatrix=False)
         graph = quenlith.Graph((pattern != 0).astype(np.int32))  # every stored entry an arc of weight 1
         print(f"pattern file: {graph.get_num_nodes()} nodes, bfs from 0: {graph.bfs(0)}")
 
         real_file = pathlib.Path(folder, "real.mtx")
         real_file.write_text(REAL)
-        real = scipy.io.mmread(real_file)
+        real = scipy.io.mmread(real_file, spmatrix=False)
         assert np.array_equal(real.data, np.round(real.data)), "weights with fractions need a rule of your own"
         graph = quenlith.Graph(real.astype(np.int32))  # whole values: the same weights as integers
         print(f"real file: {graph.get_num_nodes()} nodes, bfs from 0: {graph.bfs(0)}")

@@ -2,7 +2,7 @@
 // the record, and the searches, that its rows give when copied in row by
 // row: renumbered straight from those rows when acyclic, copied when not,
 // and the rows themselves left as they were.
-#include "rows_in_place.h"
+#include "builders/rows_in_place.h"
 #include "arc_lists.h"
 #include "test_support.h"
 
@@ -11,24 +11,6 @@
 
 namespace quenlith::test {
 namespace {
-
-// The arcs, in row order, as a CSR matrix's three arrays and the in-degrees.
-struct CsrRows {
-    IndexList head{0}, targets, weights, in_degrees;
-
-    CsrRows(std::int32_t n, const std::vector<Arc>& arcs) : in_degrees(static_cast<std::size_t>(n), 0) {
-        auto arc = arcs.begin();
-        for (std::int32_t i = 0; i < n; ++i) {
-            for (; arc != arcs.end() && arc->source == i; ++arc) {
-                targets.push_back(arc->target);
-                weights.push_back(arc->weight);
-                ++in_degrees[static_cast<std::size_t>(arc->target)];
-            }
-            head.push_back(static_cast<std::int32_t>(targets.size()));
-        }
-    }
-    SuccessorRows rows() const { return {head.data(), targets.data(), weights.data()}; }
-};
 
 // Arcs from every one of `sources` nodes into one node: more predecessors
 // than a byte counts.

@@ -12,14 +12,15 @@ ROOT = Path(__file__).resolve().parents[2]
 
 def test_pyperf_compares_the_two_versions_on_every_case():
     folder = str(Path(quenlith.__file__).parent)
+    cases = ["grid DAG", "1000:csc", "100 10%", "100 10%:list"]
     command = [sys.executable, "-m", "bench.ab", "HEAD", "--modules", folder, folder, "--quick"]
-    command += ["--rounds", "2", "--processes", "1", "--values", "2", "grid DAG", "1000:csc"]
+    command += ["--rounds", "2", "--processes", "1", "--values", "2", *cases]
     result = subprocess.run(command, cwd=ROOT, capture_output=True, text=True, check=False, timeout=180)
     assert result.returncode == 0, result.stderr
     lines = result.stdout.splitlines()
-    assert [line for line in lines if line in ("grid DAG", "1000:csc")] == ["grid DAG", "1000:csc"]
+    assert [line for line in lines if line in cases] == cases
     verdicts = [line for line in lines if "significant" in line.lower()]
-    assert len([line for line in lines if line.startswith("Mean +- std dev: [base]")]) == len(verdicts) == 2
+    assert len([line for line in lines if line.startswith("Mean +- std dev: [base]")]) == len(verdicts) == len(cases)
 
 
 def test_an_unknown_case_is_refused_before_anything_is_built():

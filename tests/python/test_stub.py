@@ -14,11 +14,12 @@ STUB = pathlib.Path(__file__).parents[2] / "quenlith.pyi"
 WIDENINGS = {"filename: _FileName": "filename: str"}
 
 # The matrix constructor renders one signature but also reads integer buffers,
-# sparse matrices and DLPack tensors; the stub adds those overloads, and only those.
+# sparse matrices, DLPack tensors and objects with __array__; the stub adds
+# those overloads, and only those.
 EXTRA_OVERLOADS = [
     "__init__(self: quenlith.Graph, matrix: collections.abc.Buffer | "
     "collections.abc.Sequence[collections.abc.Buffer]) -> None",
-    "__init__(self: quenlith.Graph, matrix: _SparseMatrix | _DLPackTensor) -> None",
+    "__init__(self: quenlith.Graph, matrix: _SparseMatrix | _DLPackTensor | _ArrayLike) -> None",
 ]
 
 
