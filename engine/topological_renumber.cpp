@@ -85,7 +85,7 @@ std::optional<RenumberedRows> renumber_topologically(std::int32_t num_nodes, con
     // old numbers until every node has its new one. Pages of rows never
     // reached (a cycle ends the queue early) are never written.
     const auto arcs = static_cast<std::size_t>(old_head[n]);
-    RenumberedRows renumbered{huge_page_array(n + 1), huge_page_array(arcs), huge_page_array(arcs)};
+    RenumberedRows renumbered{huge_page_array(n + 1), huge_page_array(arcs), huge_page_array(arcs), {}};
     std::int32_t* const head = renumbered.head.data();
     std::int32_t* const targets = renumbered.targets.data();
     std::int32_t* const weights = renumbered.weights.data();
