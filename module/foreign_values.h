@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "python_compat.h"
+
 namespace quenlith_module {
 
 // The attribute, or a null object when there is none; any other error is raised.
