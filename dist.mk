@@ -43,12 +43,12 @@ wheel_env_zig_aarch64 := $(call zig_for,aarch64) $(cross_wheel_env_aarch64)
 wheel_built = $(DIST_BUILD)/.wheel-$(1)-$(2)
 SDIST_BUILT := $(DIST_BUILD)/.sdist
 
-$(VENV)/.dist-deps: $(SETUP) | $(PY)
-	$(call pip_install_list,dependency-groups dist)
+$(VENV)/.dist-deps: $(SETUP) | $(VENV)/.pip
+	$(call pip_install_group,dist)
 	touch $@
 
-$(VENV)/.zig-deps: $(SETUP) | $(PY)
-	$(call pip_install_list,dependency-groups zig)
+$(VENV)/.zig-deps: $(SETUP) | $(VENV)/.pip
+	$(call pip_install_group,zig)
 	touch $@
 
 dist: $(call wheel_built,$(WHEEL_COMPILER),$(ARCH))

@@ -48,7 +48,9 @@ def other_interpreters():
 OTHERS = other_interpreters()
 
 
-@pytest.mark.skipif(not OTHERS, reason="no other CPython from 3.10 on in pyenv's versions folder to load the module into")
+@pytest.mark.skipif(
+    not OTHERS, reason="no other CPython from 3.10 on in pyenv's versions folder to load the module into"
+)
 @pytest.mark.parametrize("interpreter", OTHERS.values(), ids=OTHERS.keys())
 def test_every_other_minor_version_is_refused(interpreter):
     child = run_python(LOAD_BY_PATH, quenlith.__file__, interpreter=interpreter)
