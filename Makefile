@@ -71,10 +71,12 @@ test:
 test-python: $(VENV)/.installed $(VENV)/.test-deps
 	$(PY) -m pytest -q -n auto
 
-# The stub must match the built module, and the examples must type-check against it.
+# The stub must match the built module; pyright and mypy --strict must accept
+# the examples and a typed user's script against it, but for the script's
+# lines marked as refused.
 typecheck: $(VENV)/.installed $(VENV)/.test-deps
 	$(PY) -m mypy.stubtest --allowlist tests/stubtest-allowlist.txt quenlith
-	$(if $(wildcard examples/*.py),$(PY) -m mypy --strict $(wildcard examples/*.py))
+	$(PY) tests/typing/check_flagged.py $(wildcard examples/*.py) tests/typing/typed_user.py
 
 # Runs the engine suite built in $(1), with environment $(2), in one process:
 # starting a process for each case (ctest) took four times as long in the

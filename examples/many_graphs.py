@@ -10,6 +10,7 @@ import multiprocessing
 import pathlib
 import sys
 import tempfile
+import typing
 
 import numpy as np
 
@@ -46,8 +47,7 @@ def with_dask(paths: list[str]) -> list[Summary]:
     # One worker process per task at a time; distributed's constructors carry no annotations.
     cluster = LocalCluster(n_workers=2, threads_per_worker=1, processes=True)  # type: ignore[no-untyped-call]
     with cluster, Client(cluster) as client:  # type: ignore[no-untyped-call]
-        summaries: list[Summary] = client.gather(client.map(summarize, paths))
-        return summaries
+        return typing.cast(list[Summary], client.gather(client.map(summarize, paths)))
 
 
 def write_graphs(folder: pathlib.Path, count: int) -> list[str]:

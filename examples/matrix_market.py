@@ -7,6 +7,7 @@ import tempfile
 
 import numpy as np
 import scipy.io  # type: ignore[import-untyped]
+import scipy.sparse  # type: ignore[import-untyped]
 
 import quenlith
 
@@ -30,13 +31,13 @@ def main() -> None:
     with tempfile.TemporaryDirectory() as folder:
         pattern_file = pathlib.Path(folder, "pattern.mtx")
         pattern_file.write_text(PATTERN)
-        pattern = scipy.io.mmread(pattern_file)
-        graph = quenlith.Graph((pattern != 0).astype(np.int32))  # every stored entry an arc of weight 1
+        pattern = scipy.sparse.coo_array(scipy.io.mmread(pattern_file))  # whichever class mmread returns
+        graph = quenlith.Graph(pattern.astype(np.bool_).astype(np.int32))  # every stored entry an arc of weight 1
         print(f"pattern file: {graph.get_num_nodes()} nodes, bfs from 0: {graph.bfs(0)}")
 
         real_file = pathlib.Path(folder, "real.mtx")
         real_file.write_text(REAL)
-        real = scipy.io.mmread(real_file)
+        real = scipy.sparse.coo_array(scipy.io.mmread(real_file))
         assert np.array_equal(real.data, np.round(real.data)), "weights with fractions need a rule of your own"
         graph = quenlith.Graph(real.astype(np.int32))  # whole values: the same weights as integers
         print(f"real file: {graph.get_num_nodes()} nodes, bfs from 0: {graph.bfs(0)}")
