@@ -79,6 +79,7 @@ dist-check: $(DIST_CHECKED) $(VENV)/.test-deps
 	@.ci/sdist-check "$$($(find_python313))" $(PY) dist/quenlith-*.tar.gz $(DIST_BUILD)/raw-$(WHEEL_COMPILER)-x86_64/quenlith-*.whl
 	@.ci/wheel-check "$$($(find_python313))" $(PY) dist/quenlith-*-manylinux*_x86_64.whl
 	@$(PY) .ci/symbol-check dist/quenlith-*-manylinux*.whl
+	$(VENV)/bin/check-wheel-contents dist/quenlith-*.whl $(DIST_BUILD)/raw-*/quenlith-*.whl
 	@$(PY) .ci/runner-wheels $(VENV)/bin/cibuildwheel .github/workflows/wheels.yml
 	$(VENV)/bin/check-jsonschema --builtin-schema vendor.github-workflows .github/workflows/*.yml
 	$(VENV)/bin/zizmor --offline --no-progress .github/workflows/*.yml

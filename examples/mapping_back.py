@@ -18,7 +18,7 @@ def renumbering(matrix: object) -> tuple[Numbering, Numbering]:
     arcs = scipy.sparse.csr_array(matrix, copy=True)  # a copy: the caller's matrix stays as it is
     arcs.sum_duplicates()  # sorted columns, repeated entries summed, as quenlith reads them
     arcs.eliminate_zeros()  # a zero, stored or summed, is no arc
-    n = len(arcs.indptr) - 1  # a row pointer for each row, then the end
+    n = arcs.shape[0]  # pyright: ignore[reportOptionalSubscript] (scipy has no type hints)
     indptr, targets = arcs.indptr.tolist(), arcs.indices.tolist()
     remaining = np.bincount(arcs.indices, minlength=n).tolist()
     queue = [v for v in range(n) if remaining[v] == 0]
