@@ -1,8 +1,8 @@
 # The Python suite on each CPython that the library supports and pyenv has
 # here: `make test-pythons` runs it against make test's 3.13 build in .venv
 # and, for each other minor version, against a module built for that
-# interpreter alone (no engine, no engine tests), from an environment of its
-# own holding the test dependency group. A version that pyenv lacks is
+# interpreter (the module and the engine it links, not the engine tests),
+# from an environment of its own holding the test dependency group. A version that pyenv lacks is
 # skipped with a line saying so, and fails the run under CI=true. Included by
 # the Makefile, whose set-up it uses.
 
