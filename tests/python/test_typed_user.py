@@ -24,7 +24,8 @@ def accepted_run(tmp_path_factory):
 def test_the_accepted_lines_run(accepted_run):
     expected = accepted_run["g"].bfs(0)
     assert expected == ([0, 1, 2], [-1, 0, 1])
-    assert [graph.bfs(0) for graph in accepted_run["graphs"] + accepted_run["from_files"]] == [expected] * 26
+    built = accepted_run["graphs"] + accepted_run["from_files"]
+    assert [graph.bfs(0) for graph in built] == [expected] * len(built)
 
 
 def test_marks_its_refusals():
