@@ -28,6 +28,19 @@ class _DLPackTensor(typing.Protocol):
 # What every filename argument takes.
 _FileName: typing.TypeAlias = str | bytes | bytearray | os.PathLike[str] | os.PathLike[bytes]
 
+_T = typing.TypeVar("_T")
+# The rows of a matrix, or the cells of a row, as the module converts them: any
+# sequence, or a generator, set, dictionary view, map or zip object (each made
+# a tuple first); not a bare iterator, nor a dictionary.
+_Many: typing.TypeAlias = (
+    collections.abc.Sequence[_T]
+    | collections.abc.Generator[_T, typing.Any, typing.Any]
+    | collections.abc.Set[_T]
+    | collections.abc.ValuesView[_T]
+    | map[_T]
+    | zip[_T]
+)
+
 class Graph:
     """A weighted directed graph, stored by source and by target in compressed-row form.
 
@@ -45,11 +58,12 @@ class Graph:
         """An empty graph of 0 nodes."""
 
     @typing.overload
-    def __init__(self, matrix: collections.abc.Sequence[collections.abc.Sequence[typing.SupportsInt]]) -> None:
+    def __init__(self, matrix: _Many[_Many[typing.SupportsInt]]) -> None:
         """The graph of a square adjacency matrix given as rows of integers.
 
         Args:
-            matrix: n rows of n integers (lists, tuples or other sequences); a cell
+            matrix: n rows of n integers (lists, tuples or other sequences; also
+                generators, sets, dictionary views, map and zip objects); a cell
                 that is not 0 is an arc of that weight.
 
         Raises:

@@ -11,9 +11,16 @@ STUB = pathlib.Path(__file__).parents[2] / "quenlith.pyi"
 
 # The stub's types where the rendered ones would mislead a checker, and only
 # these: the module renders filename as str but also takes bytes, bytearray and
-# path objects; it renders start as SupportsInt, which admits a float that the
-# module refuses.
-RETYPED = {"filename: _FileName": "filename: str", "start: typing.SupportsIndex": "start: typing.SupportsInt"}
+# path objects; it renders the matrix as sequences but also converts
+# generators, sets, dictionary views, map and zip objects; it renders start as
+# SupportsInt, which admits a float that the module refuses.
+RETYPED = {
+    "filename: _FileName": "filename: str",
+    "matrix: _Many[_Many[typing.SupportsInt]]": (
+        "matrix: collections.abc.Sequence[collections.abc.Sequence[typing.SupportsInt]]"
+    ),
+    "start: typing.SupportsIndex": "start: typing.SupportsInt",
+}
 
 # The matrix constructor renders one signature but also reads integer buffers,
 # sparse matrices and DLPack tensors; the stub adds those overloads, and only those.

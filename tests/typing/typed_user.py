@@ -39,11 +39,18 @@ others = [
     Graph(((0, 1), (1, 0))),
     Graph([range(2), range(2)]),
     Graph([[np.int64(0), np.int64(1)], [True, False]]),
+    Graph({(0, 1), (1, 0)}),
+    Graph({(0, 1): "a", (1, 0): "b"}.keys()),
+    Graph({"a": [0, 1], "b": [1, 0]}.values()),
+    Graph(zip(*LISTS)),
 ]
 # Each the graph of LISTS, its weights kept or (bool) made 1.
 graphs = [
     Graph(LISTS),
     Graph(matrix=LISTS),
+    Graph(row for row in LISTS),
+    Graph([(cell for cell in row) for row in LISTS]),
+    Graph(map(list, LISTS)),
     Graph(DENSE),
     Graph(DENSE.astype(np.bool_)),
     Graph(np.asfortranarray(DENSE.astype(np.uint8))),
@@ -90,6 +97,8 @@ Graph(3)  # refused
 Graph(None)  # refused
 Graph(1.5)  # refused
 Graph(["01", "10"])  # refused
+Graph(iter(LISTS))  # refused
+Graph({0: [0]})  # refused
 Graph(filename=3)  # refused
 g.bfs(1.5)  # refused
 g.bfs("0")  # refused
