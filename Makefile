@@ -10,7 +10,7 @@ SHELL := /bin/bash
 VENV := .venv
 PY := $(VENV)/bin/python
 PIP := $(PY) -m pip --disable-pip-version-check -q
-SOURCES := $(wildcard engine/*.h engine/*.cpp engine/*/*.h engine/*/*.cpp module/*.h module/*.cpp module/*.map) quenlith.pyi CMakeLists.txt pyproject.toml
+SOURCES := $(wildcard engine/*.h engine/*.cpp engine/*/*.h engine/*/*.cpp module/*.h module/*/*.h module/*.cpp module/*.map) quenlith.pyi CMakeLists.txt pyproject.toml
 ENGINE_TEST_SOURCES := $(wildcard tests/engine/* tests/support/* tests/fuzz/*.cpp tests/fuzz/*.h)
 # What every stamp and build depends on besides its sources: the build rules
 # themselves and the dependency lists, so that editing either reinstalls.
@@ -54,18 +54,23 @@ find_python = for candidate in $$(ls -d $(pyenv_versions)/$(1).*/bin/python$(1) 
 comma := ,
 find_python313 = $(call find_python,3.13,$$(command -v python3.13))
 
-.PHONY: demo test test-engine test-python typecheck bench format clean
+.PHONY: demo test test-engine test-python test-layering typecheck bench docs format clean
 
 demo: $(VENV)/.installed
 	$(PY) examples/quickstart.py
 
-# The quick loop: the engine's and the module's tests, the stub and the
-# examples. The packages, the other compilers and the sanitizers are in
+# The quick loop: the engine's and the module's tests, the stub, the
+# examples and the engine's layering. The packages, the other compilers and the sanitizers are in
 # .ci/run. Its parts run side by side (the engine tests' build beside the
 # module's, the installs beside both), so that neither processor waits on a
 # single-threaded step; each part's output shows whole when it ends.
 test:
-	+@$(call side_by_side,test-engine test-python typecheck)
+	+@$(call side_by_side,test-engine test-python typecheck test-layering)
+
+# The engine's includes keep its layering: no loop between its files or
+# folders, the kernels a leaf, the text side and the builders off graph.h.
+test-layering: | $(PY)
+	$(PY) tests/layering.py
 
 # The Python cases run in parallel, one worker for each processor.
 test-python: $(VENV)/.installed $(VENV)/.test-deps
@@ -115,6 +120,10 @@ $(VENV)/.bench-deps: $(SETUP) | $(VENV)/.pip
 	$(call pip_install_group,bench)
 	touch $@
 
+$(VENV)/.docs-deps: $(SETUP) | $(VENV)/.pip
+	$(call pip_install_group,docs)
+	touch $@
+
 $(VENV)/.format-deps: $(SETUP) | $(VENV)/.pip
 	$(call pip_install_group,format)
 	touch $@
@@ -153,6 +162,12 @@ $(ENGINE_BUILD)/engine_tests: $(VENV)/.build-deps /usr/include/gtest/gtest.h $(S
 	  -DQUENLITH_TEST_PCH=ON > /dev/null
 	$(NINJA_ENV) $(VENV)/bin/cmake --build $(ENGINE_BUILD)
 	touch $@
+
+# The docs site: docs/ and the top-level pages as static HTML in build/docs,
+# every page read again (-E), and any warning (a broken link, a page in no
+# table of contents, an image not found) failing the build once all are shown.
+docs: $(VENV)/.docs-deps
+	$(VENV)/bin/sphinx-build -q -E -W --keep-going -b html -c docs -d build/docs-doctrees . build/docs
 
 # Rewrites every C++ and Python file in the house style (.clang-format, and
 # ruff's settings in pyproject.toml).

@@ -25,6 +25,12 @@ class _DLPackTensor(typing.Protocol):
     def __dlpack__(self) -> typing.Any: ...
     def __dlpack_device__(self) -> tuple[int, int]: ...
 
+# And what it needs of a pandas DataFrame, an xarray DataArray and any other
+# object that converts to a numpy array.
+@typing.type_check_only
+class _ArrayLike(typing.Protocol):
+    def __array__(self) -> typing.Any: ...
+
 # What every filename argument takes.
 _FileName: typing.TypeAlias = str | bytes | bytearray | os.PathLike[str] | os.PathLike[bytes]
 
@@ -95,18 +101,21 @@ class Graph:
         Warning: a graph without a cycle is renumbered in topological order.
         """
 
-    # And sparse matrices and DLPack tensors, also read without a dense copy.
+    # And sparse matrices and DLPack tensors, also read without a dense copy,
+    # and objects that give a numpy array.
     @typing.overload
-    def __init__(self, matrix: _SparseMatrix | _DLPackTensor) -> None:
-        """The graph of a scipy.sparse matrix or of a DLPack tensor, without a dense copy.
+    def __init__(self, matrix: _SparseMatrix | _DLPackTensor | _ArrayLike) -> None:
+        """The graph of a scipy.sparse matrix, a DLPack tensor or an object giving an array.
 
         Args:
             matrix: a scipy.sparse array or matrix of any format (repeated entries
-                add up, stored zeros are no arc), or a DLPack tensor on the CPU
-                (torch, jax) with an integer dtype.
+                add up, stored zeros are no arc), a DLPack tensor on the CPU (torch,
+                jax) with an integer dtype, or an object with __array__ (a pandas
+                DataFrame: by position, labels not kept), read as the array it gives.
 
         Raises:
-            TypeError: floating-point or complex data, or a tensor on another device.
+            TypeError: floating-point, complex or object data, a value outside the
+                32-bit signed range, or a tensor on another device.
             ValueError: the matrix is not square, is malformed ("Sparse matrix is
                 malformed: ...") or has more than 2147483647 rows or arcs.
             MemoryError: memory ran out.

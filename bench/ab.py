@@ -1,5 +1,5 @@
 # Compares the working tree's build of quenlith with a git revision's, on the
-# benchmark's sparse inputs. Each version is built into a folder of its own and
+# benchmark's sparse inputs and its dense arrays and lists. Each version is built into a folder of its own and
 # loaded by a long-lived process of its own, and the two processes take turns
 # on the same input (A B, then B A, ...): the machine's drift over minutes
 # falls on both alike, where separate runs of one version and then the other
@@ -26,21 +26,37 @@ AB_DIR = ROOT / "build" / "ab"
 DEFAULT_CASES = ("random DAG", "grid DAG", "1000000")
 
 
-# Formats a case may name after a colon ("random DAG:csc"); CSR when it names none.
+# Formats a case may name after a colon ("random DAG:csc"); CSR when it names none. A dense case
+# ("3000 10%") is a numpy int32 array, or with ":list" the same matrix as lists of ints.
 FORMATS = ("csr", "csc", "coo")
+DENSE_FORMS = ("array", "list")
+
+
+def dense_case(graph):
+    """The bench's dense matrix that a name such as "3000 10%" names (n, then the arc density), or None."""
+    n, _, density = graph.partition(" ")
+    if n.isdigit() and density.endswith("%") and density[:-1].isdigit():
+        return inputs.Case(int(n), int(density[:-1]) / 100)
+    return None
 
 
 def is_case(case):
     """Whether the bench has that input: a shape ("random DAG", "grid DAG", "Kronecker") or a node count, and a
-    format if any."""
+    format if any; or a dense matrix, and a form if any."""
     graph, _, form = case.partition(":")
+    if dense_case(graph):
+        return form in ("", *DENSE_FORMS)
     return (graph.isdigit() or graph in inputs.SHAPES) and form in ("", *FORMATS)
 
 
 def case_input(case, quick):
-    """The bench's sparse array for the case; a COO one holds its entries in a shuffled order, as one made from
-    an edge list does (scipy's own conversion to COO would list them row by row)."""
+    """The bench's input for the case; a COO one holds its entries in a shuffled order, as one made from an
+    edge list does (scipy's own conversion to COO would list them row by row)."""
     graph, _, form = case.partition(":")
+    dense = dense_case(graph)
+    if dense:
+        array = inputs.matrix_array(dense)
+        return array.tolist() if form == "list" else array
     csr = inputs.sparse_csr(int(graph)) if graph.isdigit() else inputs.shape_csr(graph, quick)
     if form != "coo":
         return csr.asformat(form or "csr")
@@ -150,7 +166,8 @@ def main():
         "cases",
         nargs="*",
         default=DEFAULT_CASES,
-        help="node counts or shapes of the bench, each with :csc or :coo for that format",
+        help="node counts or shapes of the bench, each with :csc or :coo for that format, or dense matrices such "
+        'as "3000 10%%", with :list for lists',
     )
     parser.add_argument("--rounds", type=int, default=12)
     parser.add_argument("--quick", action="store_true", help="the quick run's inputs")
@@ -164,7 +181,10 @@ def main():
     for case in arguments.cases:
         if not is_case(case):
             shapes = ", ".join(inputs.SHAPES)
-            parser.error(f"unknown case {case!r}: a node count or one of {shapes}, then :csc or :coo if not CSR")
+            parser.error(
+                f"unknown case {case!r}: a node count or one of {shapes}, then :csc or :coo if not CSR; "
+                'or a dense "N P%", then :list for lists'
+            )
     if arguments.modules:
         folders = arguments.modules
     else:

@@ -8,7 +8,7 @@
 // have made it. Weights play no part.
 #include "bfs.h"
 
-#include "page_prefault.h"
+#include "huge_page_array.h"
 #include "prefetch.h"
 
 #include <algorithm>

@@ -4,9 +4,10 @@
 // their own files.
 #include "graph.h"
 
+#include "builders/list_rows.h"
+#include "huge_page_array.h"
 #include "matrix_file/matrix_file_reader.h"
 #include "matrix_file/matrix_file_writer.h"
-#include "page_prefault.h"
 #include "predecessors/build_predecessors.h"
 #include "print.h"
 #include "topological_renumber.h"
@@ -15,36 +16,7 @@
 #include <optional>
 #include <utility>
 
-#include "matrix_refusals.h"
-
 namespace quenlith {
-
-namespace {
-
-// Checks the shape and counts the arcs before anything is built, so that the
-// arcs are then written once into arrays of their exact size.
-SuccessorBuilder successors_of(const AdjacencyMatrix& matrix) {
-    const std::size_t rows = matrix.size();
-    if (rows > static_cast<std::size_t>(kMaxCount)) {
-        throw too_many_rows();
-    }
-    std::size_t arcs = 0;
-    for (const IndexList& row : matrix) {
-        if (row.size() != rows) throw not_square();
-        arcs += rows - static_cast<std::size_t>(std::count(row.begin(), row.end(), 0));
-    }
-    if (arcs > static_cast<std::size_t>(kMaxCount)) throw too_many_arcs();
-    const auto n = static_cast<std::int32_t>(rows);
-    SuccessorBuilder successors(n);
-    successors.expect_arcs(arcs);
-    for (const IndexList& row : matrix) {
-        successors.begin_row();
-        for (std::int32_t j = 0; j < n; ++j) successors.add_cell(j, row[static_cast<std::size_t>(j)]);
-    }
-    return successors;
-}
-
-}  // namespace
 
 Graph::Graph(const AdjacencyMatrix& matrix) : Graph(successors_of(matrix)) {}
 
@@ -60,9 +32,15 @@ Graph::Graph(const std::string& filename) : Graph(read_matrix_file(filename)) {}
 // load leaves this one exactly as it was.
 void Graph::load_from_file(const std::string& filename) { *this = Graph(read_matrix_file(filename)); }
 
-void Graph::save_to_file(const std::string& filename) const { save_graph_to_file(*this, filename, {}); }
+void Graph::save_to_file(const std::string& filename) const { save_to_file(filename, {}); }
 
-void Graph::print() const { print_record(*this); }
+void Graph::save_to_file(const std::string& filename, const SaveOptions& options) const {
+    save_matrix_file(num_nodes, successor_rows(), filename, options);
+}
+
+void Graph::print() const {
+    print_record({HeadSucc, Succ, WeightsSucc, HeadPred, Pred, WeightsPred, DemiDegreInt, DemiDegreExt});
+}
 
 void Graph::finish_indexes(SuccessorBuilder::Renumbering renumbering) {
     count_in_degrees();
@@ -80,8 +58,7 @@ std::pair<IndexList, IndexList> Graph::bfs(std::int32_t start) const {
 }
 
 bool Graph::renumber() {
-    std::optional<RenumberedRows> renumbered =
-        renumber_topologically(num_nodes, {HeadSucc.data(), Succ.data(), WeightsSucc.data()}, DemiDegreInt);
+    std::optional<RenumberedRows> renumbered = renumber_topologically(num_nodes, successor_rows(), DemiDegreInt);
     if (!renumbered) return false;
     HeadSucc = std::move(renumbered->head);
     // The old arc arrays become the predecessor arrays' storage, already

@@ -1,20 +1,27 @@
 // The quenlith graph record: a weighted directed graph kept twice in
 // compressed-row form (by source and by target) with both degree arrays.
-// Pure C++. The Python module builds records through this header and the
-// successor builder's, which its readers fill straight from Python's matrices
-// (a CSC matrix's columns through the column transpose, a clean CSR matrix's
-// rows through the rows read in place).
+// Pure C++. Every way in ends in a successor builder (builders/): a C++ list
+// of lists (Graph(matrix), builders/list_rows.h), a matrix file
+// (matrix_file/), and the Python module's readers, which fill the builder
+// straight from Python's matrices: lists of ints, buffers and DLPack tensors
+// row by row, a CSR matrix copied row by row or, when clean, its rows read in
+// place (builders/rows_in_place.h), a clean CSC matrix's columns through the
+// column transpose (builders/column_transpose.h), and a clean COO matrix's
+// entries through the sort by row (builders/coordinate_rows.h).
 #pragma once
 
 #include "bfs.h"
+#include "builders/successor_builder.h"
 #include "index_list.h"
-#include "successor_builder.h"
+#include "successor_rows.h"
 
 #include <cstdint>
 #include <string>
 #include <utility>
 
 namespace quenlith {
+
+struct SaveOptions;
 
 class Graph {
 public:
@@ -40,13 +47,18 @@ public:
     void load_from_file(const std::string& filename);
     // Writes the matrix text format in the current node numbering.
     void save_to_file(const std::string& filename) const;
+    // The same with the writer's options (matrix_file_writer.h): a filter of
+    // its bytes, a check between rows.
+    void save_to_file(const std::string& filename, const SaveOptions& options) const;
     // Dumps the eight arrays to std::cout without flushing it.
     void print() const;
     // Breadth-first search: (distances, parents), one entry per node;
     // kUnreached is the distance of a node that no path reaches.
     std::pair<IndexList, IndexList> bfs(std::int32_t start) const;
 
-    // Read-only views of the record: the file writer's, the tests' and the fuzzers'.
+    // The successor index as the text writer and the renumbering read it.
+    SuccessorRows successor_rows() const { return {HeadSucc.data(), Succ.data(), WeightsSucc.data()}; }
+    // Read-only views of the record: the tests' and the fuzzers'.
     const IndexList& head_succ() const { return HeadSucc; }
     const IndexList& succ() const { return Succ; }
     const IndexList& weights_succ() const { return WeightsSucc; }

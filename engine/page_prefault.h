@@ -4,15 +4,11 @@
 // madvise(MADV_POPULATE_WRITE) costs less than a fault for each page, and the
 // pages of a stretch are still in the cache when they are written. Elsewhere, and on
 // kernels older than 5.14, this does nothing and the writes fault as usual.
-// The arrays that fill whole are also advised onto huge pages.
+// The arrays that fill whole are also advised onto huge pages
+// (huge_page_array.h).
 #pragma once
 
-#include "index_list.h"
-
-#include <algorithm>
 #include <cstddef>
-#include <cstdint>
-#include <vector>
 
 namespace quenlith {
 
@@ -28,21 +24,5 @@ void prefault_for_writing(void* begin, std::size_t bytes);
 // writes: fewer faults, and fewer misses in the address translation where
 // the writes land in no order. A hint as well.
 void advise_huge_pages(void* begin, std::size_t bytes);
-
-// An array of `size` entries left unset, advised onto huge pages before its
-// first write: for the arrays written whole or in no order.
-template <typename T = std::int32_t>
-std::vector<T, DefaultInitAllocator<T>> huge_page_array(std::size_t size) {
-    std::vector<T, DefaultInitAllocator<T>> array(size);
-    advise_huge_pages(array.data(), size * sizeof(T));
-    return array;
-}
-// The same with every entry `fill`.
-template <typename T = std::int32_t>
-std::vector<T, DefaultInitAllocator<T>> huge_page_array(std::size_t size, T fill) {
-    std::vector<T, DefaultInitAllocator<T>> array = huge_page_array<T>(size);
-    std::fill(array.begin(), array.end(), fill);
-    return array;
-}
 
 }  // namespace quenlith

@@ -4,20 +4,23 @@
 
 #include "matrix_file/text_output.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <iostream>
+#include <utility>
 
 namespace quenlith {
 
-void print_record(const Graph& graph) {
+void print_record(const DumpedArrays& arrays) {
     const std::pair<const char*, const IndexList*> sections[] = {
-        {"HeadSucc :\n", &graph.head_succ()},
-        {"Succ :\n", &graph.succ()},
-        {"WeightsSucc :\n", &graph.weights_succ()},
-        {"HeadPred :\n", &graph.head_pred()},
-        {"Pred :\n", &graph.pred()},
-        {"WeightsPred :\n", &graph.weights_pred()},
-        {"Demi degre Int :\n", &graph.demi_degre_int()},
-        {"Demi degre Ext :\n", &graph.demi_degre_ext()},
+        {"HeadSucc :\n", &arrays.head_succ},
+        {"Succ :\n", &arrays.succ},
+        {"WeightsSucc :\n", &arrays.weights_succ},
+        {"HeadPred :\n", &arrays.head_pred},
+        {"Pred :\n", &arrays.pred},
+        {"WeightsPred :\n", &arrays.weights_pred},
+        {"Demi degre Int :\n", &arrays.demi_degre_int},
+        {"Demi degre Ext :\n", &arrays.demi_degre_ext},
     };
     std::size_t entries = 0;
     for (const auto& section : sections) entries += section.second->size();

@@ -6,7 +6,7 @@
 // node, come from the cache without being asked for.
 #include "topological_renumber.h"
 
-#include "page_prefault.h"
+#include "huge_page_array.h"
 #include "prefetch.h"
 
 #include <algorithm>

@@ -4,20 +4,12 @@
 #pragma once
 
 #include "index_list.h"
+#include "successor_rows.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace quenlith {
-
-// A successor index as the renumbering reads it, left unchanged: the
-// record's own arrays, or a caller's that stay valid while it runs. The
-// head has an entry per node and then the arc count, the first 0.
-struct SuccessorRows {
-    const std::int32_t* head;
-    const std::int32_t* targets;
-    const std::int32_t* weights;
-};
 
 // The successor index in the new numbering, in arrays of its own.
 struct RenumberedRows {

@@ -44,8 +44,11 @@ def with_processes(paths: list[str]) -> list[Summary]:
 def with_dask(paths: list[str]) -> list[Summary]:
     from dask.distributed import Client, LocalCluster
 
-    # One worker process per task at a time; distributed's constructors carry no annotations.
-    cluster = LocalCluster(n_workers=2, threads_per_worker=1, processes=True)  # type: ignore[no-untyped-call]
+    # One worker process per task at a time, and the dashboard on a free port, not
+    # 8787, which may be in use; distributed's constructors carry no annotations.
+    cluster = LocalCluster(  # type: ignore[no-untyped-call]
+        n_workers=2, threads_per_worker=1, processes=True, dashboard_address=":0"
+    )
     with cluster, Client(cluster) as client:  # type: ignore[no-untyped-call]
         return typing.cast(list[Summary], client.gather(client.map(summarize, paths)))
 

@@ -1,6 +1,7 @@
 """MatrixMarket files in quenlith: scipy.io.mmread reads them as COO
-matrices, of float64 for `pattern` and `real` files, which quenlith refuses;
-convert them first, with (m != 0) for a pattern and astype for whole values."""
+arrays (spmatrix=False: the default matrix type is deprecated), of float64 for
+`pattern` and `real` files, which quenlith refuses; convert them first, with
+astype: to bool and then int32 for a pattern, to int32 for whole values."""
 
 import pathlib
 import tempfile
@@ -31,14 +32,15 @@ def main() -> None:
     with tempfile.TemporaryDirectory() as folder:
         pattern_file = pathlib.Path(folder, "pattern.mtx")
         pattern_file.write_text(PATTERN)
-        pattern = scipy.sparse.coo_array(scipy.io.mmread(pattern_file))  # whichever class mmread returns
+        pattern = scipy.io.mmread(pattern_file, spmatrix=False)
         graph = quenlith.Graph(pattern.astype(np.bool_).astype(np.int32))  # every stored entry an arc of weight 1
         print(f"pattern file: {graph.get_num_nodes()} nodes, bfs from 0: {graph.bfs(0)}")
 
         real_file = pathlib.Path(folder, "real.mtx")
         real_file.write_text(REAL)
-        real = scipy.sparse.coo_array(scipy.io.mmread(real_file))
-        assert np.array_equal(real.data, np.round(real.data)), "weights with fractions need a rule of your own"
+        real = scipy.io.mmread(real_file, spmatrix=False)
+        weights = np.asarray(real.data)  # the stored values, float64
+        assert np.array_equal(weights, np.round(weights)), "weights with fractions need a rule of your own"
         graph = quenlith.Graph(real.astype(np.int32))  # whole values: the same weights as integers
         print(f"real file: {graph.get_num_nodes()} nodes, bfs from 0: {graph.bfs(0)}")
 

@@ -20,7 +20,7 @@ inline void check_signals() {
 }
 
 inline void save_to_file(const quenlith::Graph& graph, const std::string& filename) {
-    quenlith::save_graph_to_file(graph, filename, {.filter = {}, .between_rows = check_signals});
+    graph.save_to_file(filename, {.filter = {}, .between_rows = check_signals});
 }
 
 }  // namespace quenlith_module

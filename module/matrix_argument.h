@@ -1,5 +1,5 @@
 // The `matrix` argument of Graph(matrix). The direct readers
-// (direct_readers.h) build the successor index straight from the input,
+// (readers/, tried in readers_in_order.h) build the successor index straight from the input,
 // skipping pybind11's n x n intermediate copy; every other input goes through
 // pybind11's standard conversion unchanged, so overload selection, the
 // accepted values, the refusals and the rendered signature stay the same.
@@ -11,9 +11,9 @@
 #include <memory>
 #include <optional>
 
-#include "direct_read.h"
-#include "direct_readers.h"
 #include "graph.h"
+#include "readers/read_outcome.h"
+#include "readers/readers_in_order.h"
 
 namespace quenlith_module {
 
@@ -34,13 +34,13 @@ struct MatrixArgument {
 // calls Graph(self) again costs one call a level, not two. The input is
 // compared by address: the call holds it alive between the passes, and each
 // first pass writes this before its second pass reads it.
-struct FirstPass {
+struct KeptOutcome {
     PyObject* input = nullptr;
-    DirectRead outcome = DirectRead::kNotTaken;
+    ReadOutcome outcome = ReadOutcome::kNotTaken;
 };
 
-inline FirstPass& first_pass() {
-    thread_local FirstPass kept;
+inline KeptOutcome& kept_outcome() {
+    thread_local KeptOutcome kept;
     return kept;
 }
 
@@ -54,16 +54,16 @@ struct type_caster<quenlith_module::MatrixArgument> {
     PYBIND11_TYPE_CASTER(quenlith_module::MatrixArgument, StandardCaster::name);
 
     bool load(handle src, bool convert) {
-        using quenlith_module::DirectRead;
-        quenlith_module::FirstPass& kept = quenlith_module::first_pass();
-        DirectRead outcome = DirectRead::kNotTaken;
+        using quenlith_module::ReadOutcome;
+        quenlith_module::KeptOutcome& kept = quenlith_module::kept_outcome();
+        ReadOutcome outcome = ReadOutcome::kNotTaken;
         if (convert && kept.input == src.ptr()) {
             outcome = kept.outcome;
         } else {
             outcome = quenlith_module::read_matrix_directly(src.ptr(), value.successors);
         }
-        kept = convert ? quenlith_module::FirstPass{} : quenlith_module::FirstPass{src.ptr(), outcome};
-        if (outcome != DirectRead::kNotTaken) return outcome == DirectRead::kRead;
+        kept = convert ? quenlith_module::KeptOutcome{} : quenlith_module::KeptOutcome{src.ptr(), outcome};
+        if (outcome != ReadOutcome::kNotTaken) return outcome == ReadOutcome::kRead;
         StandardCaster standard;
         if (!standard.load(src, convert)) return false;
         value.matrix = cast_op<quenlith::AdjacencyMatrix&&>(std::move(standard));

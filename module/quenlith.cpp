@@ -1,14 +1,14 @@
 // The Python module quenlith: declarations only. Conversions and exception
 // translation are pybind11's standard ones (the matrix argument adds a fast
-// path with the same behaviour, in matrix_argument.h; file names may be path
-// objects, in file_name_argument.h; graph_self.h guards the instance's own
-// state; a save checks for Ctrl-C; search_lists.h builds the search's lists
-// with shared ints); the engine does the work.
+// path with the same behaviour, in matrix_argument.h through readers/; file
+// names may be path objects, in file_name_argument.h; instance_guards.h
+// guards the instance's own state; a save checks for Ctrl-C; search_lists.h
+// builds the search's lists with shared ints); the engine does the work.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include "graph.h"
-#include "graph_self.h"
+#include "instance_guards.h"
 #include "interruptible_save.h"
 #include "search_lists.h"
 

@@ -1,7 +1,7 @@
 // The AVX2 kernels' bodies; each function is compiled for AVX2 alone, and only
 // called once kernel_set() has found the processor runs it.
 #include "avx2.h"
-#include "predecessors/band_cursor.h"
+#include "band_cursor.h"
 #include "sse2.h"
 
 #ifdef QUENLITH_AVX2_KERNELS
@@ -38,7 +38,7 @@ QUENLITH_AVX2_KERNEL void count_blocks(const char* text, std::size_t size, TextC
     const __m256i above_nine = _mm256_set1_epi8('9' + 1);
     // Byte 31 of each describes the byte before the next block.
     __m256i previous_token = _mm256_set1_epi8(is_token_byte(counts.previous) ? -1 : 0);
-    __m256i previous_digit = _mm256_set1_epi8(matrix_file::is_digit(counts.previous) ? -1 : 0);
+    __m256i previous_digit = _mm256_set1_epi8(is_digit(counts.previous) ? -1 : 0);
     for (std::size_t k = 0; k < size;) {
         // At most 255 blocks a round, so no byte lane of the sums overflows.
         const std::size_t stop = k + 32 * std::min<std::size_t>(255, (size - k) / 32);

@@ -57,4 +57,22 @@ inline bool use_kernel_set_for_testing(KernelSet set) {
     return true;
 }
 
+// Whether kernel_set() has the SSE2 forms, which every wider set includes.
+inline bool takes_sse2() {
+#ifdef QUENLITH_SSE2_KERNELS
+    return kernel_set() != KernelSet::portable;
+#else
+    return false;
+#endif
+}
+
+// Whether kernel_set() has the AVX2 forms.
+inline bool takes_avx2() {
+#ifdef QUENLITH_AVX2_KERNELS
+    return kernel_set() == KernelSet::avx2;
+#else
+    return false;
+#endif
+}
+
 }  // namespace quenlith::kernels

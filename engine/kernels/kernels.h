@@ -1,33 +1,19 @@
 // The kernels as the rest of the library calls them, and the one place where
-// a form is chosen: each entry takes the form of kernel_set(), with the same
-// result whichever it is. A kernel with no AVX2 form takes its SSE2 one there.
+// a form is chosen (the line stores, which the band cursor writes with, choose
+// theirs in line_stores.h): each entry takes the form of kernel_set(), with the
+// same result whichever it is, but for take_digit_cell_blocks, which has only
+// an AVX2 form and elsewhere takes no block, leaving them to its caller's own
+// loop. A kernel with no AVX2 form takes its SSE2 one there.
 #pragma once
 
 #include "avx2.h"
 #include "kernel_set.h"
+#include "line_stores.h"
 #include "portable.h"
 #include "row_group_tile.h"
 #include "sse2.h"
 
 namespace quenlith::kernels {
-
-// Whether kernel_set() has the SSE2 forms, which every wider set includes.
-inline bool takes_sse2() {
-#ifdef QUENLITH_SSE2_KERNELS
-    return kernel_set() != KernelSet::portable;
-#else
-    return false;
-#endif
-}
-
-// Whether kernel_set() has the AVX2 forms.
-inline bool takes_avx2() {
-#ifdef QUENLITH_AVX2_KERNELS
-    return kernel_set() == KernelSet::avx2;
-#else
-    return false;
-#endif
-}
 
 #ifdef QUENLITH_SSE2_KERNELS
 #define QUENLITH_SSE2_FORM(call) \
@@ -60,16 +46,6 @@ inline TakenBlocks take_digit_cell_blocks([[maybe_unused]] const char* text, [[m
 inline void put_tile(const RowGroupTile& tile, BandCursor& band) {
     QUENLITH_AVX2_FORM(put_tile(tile, band));
     return portable::put_tile(tile, band);
-}
-
-inline void stream_line(std::int32_t* to, const std::int32_t* from) {
-    QUENLITH_SSE2_FORM(stream_line(to, from));
-    return portable::stream_line(to, from);
-}
-
-inline void fence() {
-    QUENLITH_SSE2_FORM(fence());
-    return portable::fence();
 }
 
 // The three kernels that only the Python module's readers call stay with the

@@ -1,6 +1,6 @@
 // The portable kernels that are too large to inline: the row-group tile.
 #include "portable.h"
-#include "predecessors/band_cursor.h"
+#include "band_cursor.h"
 
 namespace quenlith::kernels::portable {
 

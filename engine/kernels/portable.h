@@ -3,8 +3,8 @@
 // the path taken where they are not built or not chosen (kernel_set.h).
 #pragma once
 
+#include "byte_classes.h"
 #include "group_marks.h"
-#include "matrix_file/byte_classes.h"
 #include "row_group_tile.h"
 
 #include <cstddef>
@@ -12,16 +12,10 @@
 #include <cstring>
 
 namespace quenlith {
-class BandCursor;  // predecessors/band_cursor.h, which the tile's bodies include
+class BandCursor;  // band_cursor.h, which the tile's bodies include
 }
 
 namespace quenlith::kernels {
-
-using matrix_file::is_digit;
-using matrix_file::is_nonzero_digit;
-using matrix_file::is_token_byte;
-using matrix_file::TextCounts;
-
 namespace portable {
 
 // Adds the next `size` bytes of the text to `counts`.

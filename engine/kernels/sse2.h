@@ -29,7 +29,7 @@ inline void count_text(const char* text, std::size_t size, TextCounts& counts) {
         const __m128i above_nine = _mm_set1_epi8('9' + 1);
         // Byte 15 of each describes the byte before the next block.
         __m128i token_before = _mm_set1_epi8(is_token_byte(counts.previous) ? -1 : 0);
-        __m128i digit_before = _mm_set1_epi8(matrix_file::is_digit(counts.previous) ? -1 : 0);
+        __m128i digit_before = _mm_set1_epi8(is_digit(counts.previous) ? -1 : 0);
         for (std::size_t k = 0; k < blocks;) {
             // At most 255 blocks a round, so no byte lane of the sums overflows.
             const std::size_t stop = k + 16 * std::min<std::size_t>(255, (blocks - k) / 16);

@@ -4,8 +4,8 @@
 // (the tests and the fuzzers, with text held in memory).
 #pragma once
 
+#include "builders/successor_builder.h"
 #include "matrix_file_scanner.h"
-#include "successor_builder.h"
 
 #include <cstddef>
 #include <istream>

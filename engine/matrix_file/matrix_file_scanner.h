@@ -5,8 +5,8 @@
 // taken eight bytes at a time.
 #pragma once
 
-#include "byte_classes.h"
 #include "int32_limits.h"
+#include "kernels/byte_classes.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +22,9 @@
 #include <vector>
 
 namespace quenlith::matrix_file {
+
+using kernels::is_digit;
+using kernels::is_space;
 
 // How much of the input is read at a time, unless a test asks for less.
 inline constexpr std::size_t kChunkBytes = std::size_t{1} << 20;

@@ -9,6 +9,8 @@
 #include "message_text.h"
 #include "text_output.h"
 
+#include "index_list.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -16,14 +18,22 @@
 
 namespace quenlith {
 
-void write_graph_to_stream(const Graph& graph, std::ostream& output, const BetweenRows& between_rows) {
-    const std::int32_t num_nodes = graph.get_num_nodes();
+namespace {
+
+std::size_t arc_count(std::int32_t num_nodes, const SuccessorRows& rows) {
+    return num_nodes == 0 ? 0 : static_cast<std::size_t>(rows.head[num_nodes]);
+}
+
+}  // namespace
+
+void write_matrix_text(std::int32_t num_nodes, const SuccessorRows& rows, std::ostream& output,
+                       const BetweenRows& between_rows) {
     const auto n = static_cast<std::size_t>(num_nodes);
-    const IndexList& heads = graph.head_succ();
-    const IndexList& targets = graph.succ();
-    const IndexList& weights = graph.weights_succ();
+    const std::int32_t* const heads = rows.head;
+    const std::int32_t* const targets = rows.targets;
+    const std::int32_t* const weights = rows.weights;
     // "0 " per empty cell, at most 12 characters per arc, a line end per row.
-    TextOutput out(output, 12 + n * (2 * n + 1) + 10 * targets.size());
+    TextOutput out(output, 12 + n * (2 * n + 1) + 10 * arc_count(num_nodes, rows));
     out.value(num_nodes);
     out.text("\n");
     IndexList row(n, 0);
@@ -41,27 +51,29 @@ void write_graph_to_stream(const Graph& graph, std::ostream& output, const Betwe
     out.flush_block();
 }
 
-std::uintmax_t saved_text_size(const Graph& graph) {
-    const auto n = static_cast<std::uintmax_t>(graph.get_num_nodes());
+std::uintmax_t matrix_text_size(std::int32_t num_nodes, const SuccessorRows& rows) {
+    const auto n = static_cast<std::uintmax_t>(num_nodes);
     char digits[16];
     const auto length = [&](std::int32_t value) {
         return static_cast<std::uintmax_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
     };
     // The count and its line end, "0 " per cell, a line end between rows; an arc's weight replaces a "0".
-    std::uintmax_t size = length(graph.get_num_nodes()) + 1 + 2 * n * n + (n > 0 ? n - 1 : 0);
-    for (const std::int32_t weight : graph.weights_succ()) size += length(weight) - 1;
+    std::uintmax_t size = length(num_nodes) + 1 + 2 * n * n + (n > 0 ? n - 1 : 0);
+    const std::size_t arcs = arc_count(num_nodes, rows);
+    for (std::size_t k = 0; k < arcs; ++k) size += length(rows.weights[k]) - 1;
     return size;
 }
 
-void save_graph_to_file(const Graph& graph, const std::string& filename, const SaveOptions& options) {
+void save_matrix_file(std::int32_t num_nodes, const SuccessorRows& rows, const std::string& filename,
+                      const SaveOptions& options) {
     // Text mode on both paths: "\n" becomes the platform's line end.
     const auto write = [&](std::streambuf& file) {
         const std::unique_ptr<std::streambuf> filtered = options.filter ? options.filter(file) : nullptr;
         std::ostream output(filtered ? filtered.get() : &file);
-        write_graph_to_stream(graph, output, options.between_rows);
+        write_matrix_text(num_nodes, rows, output, options.between_rows);
         return !output.fail();
     };
-    switch (replace_file(matrix_file_path(filename), saved_text_size(graph), write)) {
+    switch (replace_file(matrix_file_path(filename), matrix_text_size(num_nodes, rows), write)) {
         case FileWriteOutcome::written: return;
         case FileWriteOutcome::not_opened: throw cannot_open(filename);
         case FileWriteOutcome::not_written: throw cannot_write(filename);

@@ -1,10 +1,11 @@
 // The matrix text writer's entries: the save behind Graph::save_to_file, with
 // a seam through which tests make the disk fail part-way and through which
 // the module sees Ctrl-C during a long save, the text onto any stream (tests
-// and fuzzers keep it in memory), and its length.
+// and fuzzers keep it in memory), and its length. Each reads the successor
+// rows of a graph of `num_nodes` nodes, never the record itself.
 #pragma once
 
-#include "graph.h"
+#include "successor_rows.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,14 +20,15 @@ namespace quenlith {
 // module checks there for Ctrl-C).
 using BetweenRows = std::function<void()>;
 
-// Writes the graph's matrix text to `output`, calling `between_rows` after
+// Writes the rows' matrix text to `output`, calling `between_rows` after
 // about every megabyte of it; the stream's state tells whether every write
 // succeeded.
-void write_graph_to_stream(const Graph& graph, std::ostream& output, const BetweenRows& between_rows = {});
+void write_matrix_text(std::int32_t num_nodes, const SuccessorRows& rows, std::ostream& output,
+                       const BetweenRows& between_rows = {});
 
 // The length of that text in bytes, each "\n" counted as one: what a save
 // written in place reserves before it changes the file.
-std::uintmax_t saved_text_size(const Graph& graph);
+std::uintmax_t matrix_text_size(std::int32_t num_nodes, const SuccessorRows& rows);
 
 // Puts a stream buffer between the writer and the file it saves to.
 using SaveOutputFilter = std::function<std::unique_ptr<std::streambuf>(std::streambuf& file)>;
@@ -40,9 +42,10 @@ struct SaveOptions {
     BetweenRows between_rows;
 };
 
-// Saves the graph's matrix text to `filename` with `options`; throws
+// Saves the rows' matrix text to `filename` with `options`; throws
 // std::invalid_argument for a name that holds a NUL and std::runtime_error
 // for a file that cannot be opened, reserved or written.
-void save_graph_to_file(const Graph& graph, const std::string& filename, const SaveOptions& options);
+void save_matrix_file(std::int32_t num_nodes, const SuccessorRows& rows, const std::string& filename,
+                      const SaveOptions& options);
 
 }  // namespace quenlith

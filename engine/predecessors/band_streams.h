@@ -7,9 +7,9 @@
 // the staged line.
 #pragma once
 
-#include "band_cursor.h"
 #include "index_list.h"
-#include "kernels/kernels.h"
+#include "kernels/band_cursor.h"
+#include "kernels/line_stores.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -8,6 +8,7 @@
 #include "build_predecessors.h"
 
 #include "band_streams.h"
+#include "huge_page_array.h"
 #include "kernels/kernels.h"
 #include "page_prefault.h"
 #include "predecessor_bands.h"
@@ -168,7 +169,7 @@ IndexList band_ends(const Placement& p, const Bands& bands) {
 // Where the first pass left each band's arcs: where each band's stretch
 // starts, and, for each epoch of sources after the first, where each band's
 // arcs from that epoch on start (epoch by epoch, band by band).
-struct FirstPass {
+struct BandStarts {
     IndexList band_start;
     IndexList epoch_start;
 };
@@ -176,9 +177,9 @@ struct FirstPass {
 // First pass: every arc, in the successor index's order, to the end of its
 // band's stretch, packed with its target's offset in the band, so that few
 // streams are written. Each band then holds its arcs in reverse order.
-FirstPass place_into_bands(const Placement& p, const Bands& bands) {
+BandStarts place_into_bands(const Placement& p, const Bands& bands) {
     BandStreams streams(p.sources, p.weights, band_ends(p, bands));
-    FirstPass pass;
+    BandStarts pass;
     const BandLookup lookup(bands);
     const BandKeys keys = bands.keys;
     const std::int32_t arcs = p.row_start[p.num_nodes];
@@ -217,7 +218,7 @@ FirstPass place_into_bands(const Placement& p, const Bands& bands) {
 // one run, rows in order, so that its stream is written in long stretches
 // rather than a few arcs a row. Each band then holds exactly what
 // place_into_bands would have put there. The sources fit the entries whole.
-FirstPass place_into_bands_by_row_groups(const Placement& p, const Bands& bands) {
+BandStarts place_into_bands_by_row_groups(const Placement& p, const Bands& bands) {
     assert(targets_rise_within_rows(p));
     const std::size_t band_count = bands.first_target.size() - 1;
     BandStreams streams(p.sources, p.weights, band_ends(p, bands));
@@ -248,7 +249,7 @@ FirstPass place_into_bands_by_row_groups(const Placement& p, const Bands& bands)
 // a band of several targets holds at most `room` arcs, so its blocks never
 // cover its own first-pass stretch. Each band's stretch is read in pieces,
 // one epoch of sources each.
-void place_within_bands(const Placement& p, const Bands& bands, const FirstPass& pass) {
+void place_within_bands(const Placement& p, const Bands& bands, const BandStarts& pass) {
     const std::int32_t* const entries = p.sources + p.room;
     const std::int32_t* const arc_weights = p.weights + p.room;
     const BandKeys keys = bands.keys;
@@ -362,15 +363,5 @@ PredecessorPlacement build_predecessors(const SuccessorArrays& successors, const
 }
 
 PredecessorPlacement last_predecessor_placement() { return last_placement; }
-
-std::size_t predecessor_room(std::size_t arcs) { return arcs >= kBandedFromArcs ? band_budget(arcs) : 0; }
-
-IndexList arc_array_with_room(std::size_t arcs) {
-    IndexList array;
-    array.reserve(arcs + predecessor_room(arcs));
-    array.resize(arcs);
-    advise_huge_pages(array.data(), array.capacity() * sizeof(std::int32_t));
-    return array;
-}
 
 }  // namespace quenlith

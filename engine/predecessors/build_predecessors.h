@@ -24,7 +24,8 @@ struct SuccessorArrays {
 
 // The predecessor index, filled to exactly its size. Pred and WeightsPred may
 // come in holding spare arrays (their contents unused), whose memory is used
-// again when they can hold predecessor_room(arcs) entries past the arcs.
+// again when they can hold predecessor_room(arcs) entries past the arcs
+// (predecessor_bands.h).
 struct PredecessorArrays {
     IndexList& heads;    // HeadPred
     IndexList& sources;  // Pred
@@ -37,16 +38,6 @@ struct PredecessorArrays {
 enum class PredecessorPlacement { one_sweep, bands, bands_by_row_groups };
 
 PredecessorPlacement build_predecessors(const SuccessorArrays& successors, const PredecessorArrays& predecessors);
-
-// Entries past the arcs that the placement may write into: none for a graph
-// small enough to be placed in one sweep.
-std::size_t predecessor_room(std::size_t arcs);
-
-// An array for a known count of the record's arcs, left unset, with that room
-// past them (never written, it costs no memory) and advised onto huge pages:
-// what a reader that knows its count makes, so that a renumbering's freed
-// arrays can hold the predecessor index.
-IndexList arc_array_with_room(std::size_t arcs);
 
 // The path of this thread's last build_predecessors: a test-only entry, for
 // tests that build a record through its constructors.

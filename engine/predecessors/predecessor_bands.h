@@ -1,5 +1,6 @@
 // Sizes of the banded predecessor placement, shared with the tests that must
-// reach it: large graphs place their arcs one band of targets at a time.
+// reach it and with the builders, which leave its room past their arcs: large
+// graphs place their arcs one band of targets at a time.
 #pragma once
 
 #include <algorithm>
@@ -27,6 +28,11 @@ inline constexpr std::size_t kMaxBands = 1024;
 // Arcs of a band of several targets among `arcs` in all; also the room past
 // the arcs that the banded first pass writes into.
 inline constexpr std::size_t band_budget(std::size_t arcs) { return std::max(kBandArcs, 4 * arcs / kMaxBands); }
+// Entries past the arcs that the placement may write into: none for a graph
+// small enough to be placed in one sweep.
+inline constexpr std::size_t predecessor_room(std::size_t arcs) {
+    return arcs >= kBandedFromArcs ? band_budget(arcs) : 0;
+}
 // Fewest arcs for each mark that the first pass keeps, one per band and epoch
 // of sources: with more marks the epochs are too short to pay, and one sweep
 // places the arcs.

@@ -1,7 +1,7 @@
 // A graph given by its columns (as a CSC matrix) must give the record its
 // rows give, arc for arc and weight for weight, through each path of the
 // predecessor placement that transposes the columns.
-#include "column_transpose.h"
+#include "builders/column_transpose.h"
 #include "arc_lists.h"
 #include "predecessors/build_predecessors.h"
 #include "test_support.h"

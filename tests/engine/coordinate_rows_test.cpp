@@ -2,7 +2,7 @@
 // must give the record its rows give, arc for arc and weight for weight,
 // whether it sorts in one band or in many, with short rows and long ones;
 // a cell given twice is left to the matrix's own rule.
-#include "coordinate_rows.h"
+#include "builders/coordinate_rows.h"
 #include "arc_lists.h"
 #include "test_support.h"
 

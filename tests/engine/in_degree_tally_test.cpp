@@ -1,6 +1,6 @@
 // The byte-wide in-degree tally must give every node's full count: arcs
 // that are not arcs change nothing, and each 256th arc to a node carries.
-#include "in_degree_tally.h"
+#include "builders/in_degree_tally.h"
 #include "test_support.h"
 
 #include <algorithm>

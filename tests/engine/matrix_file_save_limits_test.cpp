@@ -59,11 +59,11 @@ struct SaveResult {
 SaveResult counted_save(const Graph& graph, const std::string& file) {
     SaveResult result;
     try {
-        save_graph_to_file(
-            graph, file,
-            {.filter =
-                 [&](std::streambuf& output) { return std::make_unique<CountingBuffer>(output, result.bytes_written); },
-             .between_rows = {}});
+        graph.save_to_file(file, {.filter =
+                                      [&](std::streambuf& output) {
+                                          return std::make_unique<CountingBuffer>(output, result.bytes_written);
+                                      },
+                                  .between_rows = {}});
     } catch (const std::runtime_error& error) {
         result.error = error.what();
     }
@@ -139,7 +139,7 @@ TEST_P(SaveThatCannotFit, SavesATextThatFits) {
     const std::string file = (folder / "graph.txt").string();
     const Graph small(random_matrix(60, 0.3, false, 5));
     std::ostringstream text;
-    write_graph_to_stream(small, text);
+    write_matrix_text(small.get_num_nodes(), small.successor_rows(), text);
     EXPECT_EQ(counted_save(small, file).error, std::nullopt);
     EXPECT_EQ(read_file(file), text.str());
 }
@@ -168,13 +168,12 @@ TEST_P(InterruptedSave, EndsWithTheChecksExceptionAndChangesNothing) {
     const std::set<std::string> before = listing();
     const Graph graph(random_matrix(1024, 0.001, false, 3));
     int checks = 0;
-    EXPECT_THROW(save_graph_to_file(graph, file,
-                                    {.filter = {},
-                                     .between_rows =
-                                         [&] {
-                                             ++checks;
-                                             throw Interrupted();
-                                         }}),
+    EXPECT_THROW(graph.save_to_file(file, {.filter = {},
+                                           .between_rows =
+                                               [&] {
+                                                   ++checks;
+                                                   throw Interrupted();
+                                               }}),
                  Interrupted);
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(listing(), before);
@@ -192,7 +191,7 @@ TEST(SaveChecksBetweenRows, AboutEveryMegabyte) {
         const Graph graph(random_matrix(n, 0.001, false, 9));
         std::ostringstream text;
         int checks = 0;
-        write_graph_to_stream(graph, text, [&] { ++checks; });
+        write_matrix_text(graph.get_num_nodes(), graph.successor_rows(), text, [&] { ++checks; });
         EXPECT_EQ(checks, expected) << n << " nodes";
     }
 }

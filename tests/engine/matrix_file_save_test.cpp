@@ -41,7 +41,7 @@ const Graph& saved_graph() {
 
 std::string saved_text() {
     std::ostringstream text;
-    write_graph_to_stream(saved_graph(), text);
+    write_matrix_text(saved_graph().get_num_nodes(), saved_graph().successor_rows(), text);
     return text.str();
 }
 
@@ -70,10 +70,9 @@ private:
 };
 
 void save_with_room(const std::string& file, std::size_t room) {
-    save_graph_to_file(
-        saved_graph(), file,
-        {.filter = [room](std::streambuf& output) { return std::make_unique<FillingDisk>(output, room); },
-         .between_rows = {}});
+    saved_graph().save_to_file(
+        file, {.filter = [room](std::streambuf& output) { return std::make_unique<FillingDisk>(output, room); },
+               .between_rows = {}});
 }
 
 class MatrixFileSave : public TempDirTest {};
@@ -437,7 +436,7 @@ protected:
 TEST_P(SaveInPlaceOnAFullFileSystem, SavesWholeOrLeavesTheOldText) {
     const Graph graph(random_matrix(GetParam().new_nodes, 0.3, false, 5));
     std::ostringstream text;
-    write_graph_to_stream(graph, text);
+    write_matrix_text(graph.get_num_nodes(), graph.successor_rows(), text);
     const std::set<std::string> before = listing();
     if (GetParam().fits) {
         EXPECT_NO_THROW(graph.save_to_file(file));

@@ -22,9 +22,9 @@ TEST_P(MatrixFileWriter, WritesTheExactBytes) {
     graph.save_to_file(path("graph.txt"));
     EXPECT_EQ(read_file(path("graph.txt")), GetParam().bytes);
     std::ostringstream text;
-    write_graph_to_stream(graph, text);
+    write_matrix_text(graph.get_num_nodes(), graph.successor_rows(), text);
     EXPECT_EQ(text.str(), GetParam().bytes);
-    EXPECT_EQ(saved_text_size(graph), GetParam().bytes.size());
+    EXPECT_EQ(matrix_text_size(graph.get_num_nodes(), graph.successor_rows()), GetParam().bytes.size());
     EXPECT_EQ(record_of(graph), before);
     expect_invariants(graph);
 }
@@ -54,8 +54,9 @@ TEST(SavedTextSize, IsTheLengthOfTheText) {
         for (const bool acyclic : {false, true}) {
             const Graph graph(random_matrix(n, 0.4, acyclic, static_cast<unsigned>(n)));
             std::ostringstream text;
-            write_graph_to_stream(graph, text);
-            EXPECT_EQ(saved_text_size(graph), text.str().size()) << n << (acyclic ? " acyclic" : "");
+            write_matrix_text(graph.get_num_nodes(), graph.successor_rows(), text);
+            EXPECT_EQ(matrix_text_size(graph.get_num_nodes(), graph.successor_rows()), text.str().size())
+                << n << (acyclic ? " acyclic" : "");
         }
     }
 }

@@ -2,7 +2,7 @@
 // the record, and the searches, that its rows give when copied in row by
 // row: renumbered straight from those rows when acyclic, copied when not,
 // and the rows themselves left as they were.
-#include "rows_in_place.h"
+#include "builders/rows_in_place.h"
 #include "arc_lists.h"
 #include "test_support.h"
 

@@ -127,7 +127,7 @@ void check_search(const Graph& graph, std::int32_t start) {
 
 std::string saved_text(const Graph& graph) {
     std::ostringstream text;
-    write_graph_to_stream(graph, text);
+    write_matrix_text(graph.get_num_nodes(), graph.successor_rows(), text);
     fuzz::check(!text.fail(), "the writer failed on a string stream");
     return text.str();
 }

@@ -5,6 +5,7 @@ import ctypes
 import os
 import subprocess
 import sys
+import warnings
 
 import pytest
 
@@ -116,3 +117,19 @@ def weights_refusal(dtype_name):
         f"{dtype_name} weights are not accepted: weights are 32-bit integers; "
         "convert with m.astype(numpy.int32), or (m != 0).astype(numpy.int32) for a pattern"
     )
+
+
+def range_refusal(value, row, column):
+    """The TypeError message for a weight outside the 32-bit range in cell (row, column) of an array input."""
+    return (
+        f"weight {value} in cell ({row}, {column}) is outside the 32-bit signed range -2147483648 to 2147483647: "
+        "weights are 32-bit integers; scale them into that range first (m.astype(numpy.int32) would wrap them)"
+    )
+
+
+def quietly(make, *args):
+    """make(*args) without numpy's PendingDeprecationWarning about numpy.matrix, which users still meet
+    (csr_matrix.todense() returns one)."""
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", PendingDeprecationWarning)
+        return make(*args)

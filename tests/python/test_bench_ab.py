@@ -14,11 +14,16 @@ def test_two_processes_take_turns_on_every_case():
     folder = str(Path(quenlith.__file__).parent)
     command = [sys.executable, "-m", "bench.ab", "HEAD", "--modules", folder, folder, "--quick", "--rounds", "3"]
     result = subprocess.run(
-        [*command, "grid DAG", "1000:csc"], cwd=ROOT, capture_output=True, text=True, check=False, timeout=120
+        [*command, "grid DAG", "1000:csc", "100 10%:list"],
+        cwd=ROOT,
+        capture_output=True,
+        text=True,
+        check=False,
+        timeout=120,
     )
     assert result.returncode == 0, result.stderr
     lines = result.stdout.splitlines()
-    assert [line.partition(": ")[0] for line in lines] == ["grid DAG", "1000:csc"]
+    assert [line.partition(": ")[0] for line in lines] == ["grid DAG", "1000:csc", "100 10%:list"]
     assert all("(medians of 3)" in line and "below 1 in" in line for line in lines)
 
 

@@ -7,9 +7,19 @@ import sys
 
 import numpy as np
 import pytest
+import scipy.sparse as sp
 
 from quenlith import Graph
-from support import observe, output_text, raises_exactly, run_python, saved_bytes, text_file_bytes
+from support import (
+    observe,
+    output_text,
+    quietly,
+    raises_exactly,
+    range_refusal,
+    run_python,
+    saved_bytes,
+    text_file_bytes,
+)
 
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 DTYPES = [np.int8, np.int16, np.int32, np.int64, np.uint8, np.uint16, np.uint32, np.uint64, np.bool_]
@@ -63,6 +73,8 @@ LAYOUTS = {
     "list of rows": list,
     "tuple of strided rows": lambda a: tuple(np.asfortranarray(a)),
     "list of memoryview rows": lambda a: [memoryview(row) for row in np.ascontiguousarray(a)],
+    "numpy.matrix": lambda a: quietly(np.asmatrix, a),
+    "numpy.matrix of Fortran order": lambda a: quietly(np.asmatrix, np.asfortranarray(a)),
 }
 
 # 33 cells cross every sixteen-byte step with a tail; 520 rows hold more arcs
@@ -102,6 +114,8 @@ OTHER_ACCEPTED = {
     "bytearray rows": [bytearray(b"\0\1"), bytearray(b"\2\0")],
     "array.array rows": [array.array("q", [0, 5]), array.array("q", [-5, 0])],
     "rows of mixed dtypes": [np.array([0, 1], np.int8), np.array([2, 0], np.uint64)],
+    "csr_matrix.todense()": quietly(sp.csr_matrix(np.array([[0, 3], [-4, 0]], np.int32)).todense),
+    "numpy.matrix, no rows": quietly(np.asmatrix, np.zeros((0, 0), np.float64)),
 }
 
 
@@ -112,13 +126,31 @@ def test_other_matrices_give_the_graph_of_their_lists(matrix, tmp_path):
     assert observe(Graph(matrix=matrix), tmp_path) == observe(Graph(expected), tmp_path)
 
 
+# Each value outside 32 bits is refused by its cell, the first row by row.
+OUT_OF_RANGE = {
+    "int64 above 32 bits": (np.array([[0, 2**31], [0, 0]], np.int64), 2**31, 0, 1),
+    "int64 below 32 bits": (np.array([[0, 0], [INT32_MIN - 1, 0]], np.int64), INT32_MIN - 1, 1, 0),
+    "int64 at its limits": (np.array([[0, -(2**63)], [2**63 - 1, 0]], np.int64), -(2**63), 0, 1),
+    "uint32 above 32 bits": (np.array([[0, 2**31], [0, 0]], np.uint32), 2**31, 0, 1),
+    "uint32 in a second group": (np.array([[0] * 20 + [2**32 - 1] * 22] * 42, np.uint32), 2**32 - 1, 0, 20),
+    "uint64 above 64-bit signed": (np.array([[0, 2**63], [0, 0]], np.uint64), 2**63, 0, 1),
+    "uint64 at its limit, in Fortran order": (np.asfortranarray([[0, 0], [2**64 - 1, 5]], np.uint64), 2**64 - 1, 1, 0),
+    "row out of range": ([np.array([0, 1], np.int64), np.array([2**35, 0], np.int64)], 2**35, 1, 0),
+    "array row after a list row": (([0, 1], np.array([0, -(2**40)], np.int64)), -(2**40), 1, 1),
+    "big-endian above 32 bits": (np.array([[0, 2**31], [0, 0]], ">u4"), 2**31, 0, 1),
+    "broadcast column": (np.broadcast_to(np.array([[0], [2**40]], np.int64), (2, 2)), 2**40, 1, 0),
+    "memoryview": (memoryview(np.array([[0, 0], [0, 2**40]], np.int64)), 2**40, 1, 1),
+    "numpy.matrix": (quietly(np.asmatrix, np.array([[0, 2**40], [0, 0]], np.int64)), 2**40, 0, 1),
+}
+
+
+@pytest.mark.parametrize("matrix, value, row, column", OUT_OF_RANGE.values(), ids=OUT_OF_RANGE.keys())
+def test_a_value_outside_32_bits_is_refused_by_its_cell(matrix, value, row, column):
+    with raises_exactly(TypeError, range_refusal(value, row, column)):
+        Graph(matrix)
+
+
 REFUSED_TYPES = {
-    "int64 above 32 bits": np.array([[0, 2**31], [0, 0]], np.int64),
-    "int64 below 32 bits": np.array([[0, 0], [INT32_MIN - 1, 0]], np.int64),
-    "uint32 above 32 bits": np.array([[0, 2**31], [0, 0]], np.uint32),
-    "uint64 above 64-bit signed": np.array([[0, 2**63], [0, 0]], np.uint64),
-    "row out of range": [np.array([0, 1], np.int64), np.array([2**35, 0], np.int64)],
-    "big-endian above 32 bits": np.array([[0, 2**31], [0, 0]], ">u4"),
     "one-dimensional": np.array([0, 1], np.int32),
     "three-dimensional": np.ones((2, 2, 2), np.int32),
     # Its cells are one-element arrays, which numpy before 2.4 still turns into
@@ -262,6 +294,7 @@ class Row:
 class Matrix(np.ndarray):
     def __buffer__(self, flags): return memoryview(np.zeros(self.shape, self.dtype))
 Row.__name__ = Matrix.__name__ = sys.argv[1]
+Matrix.__module__ = "numpy"
 if sys.argv[2] == "rows":
     outer += [Row(cells[0]), array.array("i", cells[1]), np.array(cells[2], np.int32)]
     matrix = outer
@@ -274,7 +307,13 @@ assert len(outer) == (3 if sys.argv[2] == "rows" else 0)
 
 @pytest.mark.parametrize(
     "name, form",
-    [("array.array", "rows"), ("numpy.ndarray", "rows"), ("memoryview", "rows"), ("numpy.ndarray", "matrix")],
+    [
+        ("array.array", "rows"),
+        ("numpy.ndarray", "rows"),
+        ("memoryview", "rows"),
+        ("numpy.ndarray", "matrix"),
+        ("matrix", "matrix"),
+    ],
 )
 def test_a_borrowed_type_name_is_converted_as_any_other(name, form, tmp_path):
     finished = run_python(BORROWED_NAME, name, form, str(tmp_path / "child.txt"))

@@ -1,12 +1,12 @@
-# The README and the pages in docs/ show code that must keep working: each
-# page's Python blocks run in order as one script, in a fresh folder, and
-# every other block is marked by its fence language as text that is only read
-# (shell commands, output, file contents). Links between pages must lead to
-# files that exist, and the renumbering recipe shown is the tested one.
+# The README and the pages in docs/ show code that must keep working: their
+# Python blocks run as tests (conftest.py at the top of the tree), and every
+# other block is marked by its fence language as text that is only read (shell
+# commands, output, file contents) or as a directive of the docs site. Links
+# between pages must lead to files that exist, and the renumbering recipe shown
+# is the tested one.
 import inspect
 import pathlib
 import re
-import subprocess
 import sys
 
 import pytest
@@ -16,6 +16,7 @@ import quenlith
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 PAGES = [ROOT / "README.md", *sorted((ROOT / "docs").glob("*.md"))]
 NOT_RUN = {"sh", "text", "powershell"}
+SITE_DIRECTIVE = re.compile(r"^\{[a-z-]+\}")
 FENCE = re.compile(r"^```([^\n]*)\n(.*?)^```$", flags=re.MULTILINE | re.DOTALL)
 LINK = re.compile(r"\]\(([^)#\s]+)(#[^)]*)?\)")
 
@@ -31,15 +32,9 @@ def test_there_are_pages_and_each_has_code():
 
 
 @pytest.mark.parametrize("page", PAGES, ids=[page.name for page in PAGES])
-def test_every_block_is_python_that_runs_or_marked_as_read_only(page, tmp_path):
-    languages = [language for language, _ in blocks(page)]
+def test_every_block_is_python_or_marked_as_read_only(page):
+    languages = [language for language, _ in blocks(page) if not SITE_DIRECTIVE.match(language)]
     assert set(languages) <= NOT_RUN | {"python"}, f"unmarked or unknown fences in {page.name}: {languages}"
-    script = tmp_path / "page.py"
-    script.write_text("\n".join(code for language, code in blocks(page) if language == "python"), encoding="utf-8")
-    child = subprocess.run(
-        [sys.executable, str(script)], cwd=tmp_path, capture_output=True, text=True, check=False, timeout=600
-    )
-    assert child.returncode == 0, child.stderr
 
 
 @pytest.mark.parametrize("page", PAGES, ids=[page.name for page in PAGES])

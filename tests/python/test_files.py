@@ -1,8 +1,9 @@
 # Matrix text files from Python: the file-name constructor, load_from_file and
 # save_to_file with the names they take, and each kind of failure as the
 # exception it becomes, after which a loaded graph must be exactly what it was
-# and no file may have been created. The layouts and every invalid file are the
-# engine suite's.
+# and no file may have been created. The layouts, every invalid file and each
+# failure to open, read or write a file (a missing folder, a full device) are
+# the engine suite's.
 import os
 
 import pytest
@@ -97,19 +98,6 @@ def test_missing_file_yields_no_object(tmp_path):
     with raises_exactly(RuntimeError, f"Cannot open file: {name}"):
         graph = Graph(name)
     assert graph is None
-
-
-def test_save_into_a_missing_folder(tmp_path):
-    name = str(tmp_path / "no-such-folder" / "g.txt")
-    with raises_exactly(RuntimeError, f"Cannot open file: {name}"):
-        Graph(TWO_CYCLE).save_to_file(name)
-    assert list(tmp_path.iterdir()) == []
-
-
-@pytest.mark.skipif(not os.path.exists("/dev/full"), reason="no /dev/full on this system")
-def test_save_reports_a_failed_write():
-    with raises_exactly(RuntimeError, "Cannot write file: /dev/full"):
-        Graph(TWO_CYCLE).save_to_file("/dev/full")
 
 
 def failed_load_cases(folder):

@@ -1,41 +1,19 @@
-# Saves of graphs whose text is huge: one that cannot fit in the folder's file
-# system fails at once with nothing written, and Ctrl-C ends a long one with
-# KeyboardInterrupt instead of waiting for its end.
+# A save of a graph whose text is huge, as Python meets it: Ctrl-C ends it
+# with KeyboardInterrupt instead of waiting for its end. That a save which
+# cannot fit fails at once with nothing written is the engine suite's
+# (matrix_file_save_limits_test.cpp).
 import selectors
-import shutil
 import signal
 import subprocess
 import sys
 import time
 
-import numpy as np
 import pytest
-import scipy.sparse as sp
 
-from quenlith import Graph
-from support import python_command, raises_exactly
+from support import python_command
 
 # Its text, "0 " per cell, is 2 TB long.
 HUGE_NODES = 10**6
-
-
-@pytest.fixture(scope="module")
-def huge_graph():
-    return Graph(sp.csr_array((HUGE_NODES, HUGE_NODES), dtype=np.int32))
-
-
-@pytest.mark.parametrize("old_file", [False, True], ids=["new file", "over a file"])
-def test_a_save_that_cannot_fit_fails_before_writing(huge_graph, old_file, tmp_path):
-    if shutil.disk_usage(tmp_path).free >= 2 * HUGE_NODES**2:
-        pytest.skip("this file system has room for the whole text")
-    target = tmp_path / "g.txt"
-    if old_file:
-        target.write_bytes(b"1\n5 ")
-    with raises_exactly(RuntimeError, f"Cannot write file: {target}"):
-        huge_graph.save_to_file(str(target))
-    assert list(tmp_path.iterdir()) == ([target] if old_file else [])
-    if old_file:
-        assert target.read_bytes() == b"1\n5 "
 
 
 @pytest.mark.skipif(sys.platform == "win32", reason="no /dev/null, and SIGINT cannot be sent to one process")

@@ -2,6 +2,7 @@
 # Dask cluster of worker processes give the serial result, graph for graph,
 # including an empty graph, one with a cycle and one with unreached nodes.
 import pathlib
+import socket
 import sys
 
 import pytest
@@ -34,6 +35,15 @@ def test_processes_give_the_serial_result(folder_of_graphs):
     assert many_graphs.with_processes(folder_of_graphs) == many_graphs.serially(folder_of_graphs)
 
 
+# With Dask's usual dashboard port taken, as by another cluster on the machine:
+# with warnings as errors a cluster that asks for that port fails to start.
+@pytest.mark.filterwarnings("error")
 def test_a_dask_cluster_gives_the_serial_result(folder_of_graphs):
     pytest.importorskip("distributed")
-    assert many_graphs.with_dask(folder_of_graphs) == many_graphs.serially(folder_of_graphs)
+    with socket.socket() as dashboard_port:
+        try:
+            dashboard_port.bind(("127.0.0.1", 8787))
+            dashboard_port.listen()
+        except OSError:
+            pass  # taken already
+        assert many_graphs.with_dask(folder_of_graphs) == many_graphs.serially(folder_of_graphs)

@@ -15,6 +15,7 @@ from support import (
     output_text,
     parse_dumps,
     raises_exactly,
+    range_refusal,
     run_python,
     weights_refusal,
 )
@@ -140,6 +141,24 @@ def test_stored_entries_count_as_toarray_sums_them(rows, dtype, kind, tmp_path):
         assert_same_as_dense(matrix, tmp_path)
 
 
+# Rows of (column, value) pairs whose sums leave the 32-bit range, and the cell named.
+SUMMED_OUT_OF_RANGE = {
+    "two parts above": ([[], [(0, INT32_MAX), (1, 1), (0, 1)]], INT32_MAX + 1, (1, 0)),
+    "unsorted, parts below": ([[(1, 5), (0, INT32_MIN), (0, -1)], []], INT32_MIN - 1, (0, 0)),
+    "sorted, one entry above": ([[(0, 1), (1, 2**40)], [(0, 2**41)]], 2**40, (0, 1)),
+}
+
+
+@pytest.mark.parametrize("rows, value, cell", SUMMED_OUT_OF_RANGE.values(), ids=SUMMED_OUT_OF_RANGE.keys())
+@pytest.mark.parametrize("fmt", ["csr", "csc", "coo"])
+def test_a_sum_outside_32_bits_is_refused_by_its_cell(rows, value, cell, fmt):
+    data, indices, indptr = csr_parts(rows)
+    csr = sp.csr_array((np.array(data, np.int64), indices, indptr), shape=(len(rows), len(rows)))
+    matrix = csr.asformat(fmt)
+    with raises_exactly(TypeError, range_refusal(value, *cell)):
+        Graph(matrix)
+
+
 def test_canonical_flags_that_do_not_hold_are_not_trusted(tmp_path):
     data, indices, indptr = csr_parts([[(1, 1), (0, 2), (1, 3)], [(0, 4)]])
     matrix = sp.csr_array((np.array(data, np.int32), indices, indptr), shape=(2, 2))
@@ -222,6 +241,11 @@ def test_a_shape_beyond_32_bits_is_refused_before_conversion():
     huge = sp.coo_array((2**31, 2**31), dtype=np.int32)  # tocsr() would need 16 GB
     with raises_exactly(ValueError, "Adjacency matrix has more than 2147483647 rows"):
         Graph(huge)
+
+
+def test_a_shape_beyond_32_bits_and_not_square_is_refused_as_a_buffer_is():
+    with raises_exactly(ValueError, "Adjacency matrix must be square"):
+        Graph(sp.coo_array((2**31, 5), dtype=np.int32))
 
 
 class FakeCsr:
@@ -406,9 +430,55 @@ class ThroughTocsr:
         return FakeCsr(2, [0, 1, 2], [1, 0], [3, 4])
 
 
-@pytest.mark.parametrize("fmt", ["csc", "coo"])
+@pytest.mark.parametrize("fmt", ["csc", "coo", "csr"])
 def test_a_lookalike_without_arrays_is_read_through_tocsr(fmt, tmp_path):
     assert observe(Graph(ThroughTocsr(fmt)), tmp_path) == observe(Graph([[0, 3], [4, 0]]), tmp_path)
+
+
+class Returns:
+    """A look-alike whose tocsr() gives what it is told."""
+
+    format, shape = "bsr", (3, 3)
+
+    def __init__(self, result):
+        self.result = result
+
+    def tocsr(self):
+        return self.result
+
+
+def not_a_csr(returned):
+    return (
+        f"Sparse matrix of format 'bsr': tocsr() returned {returned}, "
+        "not a CSR matrix of shape (3, 3) with indptr, indices and data"
+    )
+
+
+# What a look-alike's tocsr() may return that is not a CSR matrix of its shape.
+NOT_CSR = {
+    "None": (None, "NoneType"),
+    "a list": ([[0] * 3] * 3, "list"),
+    "a dense array": (np.zeros((3, 3), np.int32), "numpy.ndarray"),
+    "a str": ("csr", "str"),
+    "a CSR matrix of another shape": (
+        sp.csr_array((2, 2), dtype=np.int32),
+        "scipy.sparse._csr.csr_array of format 'csr' and shape (2, 2)",
+    ),
+    "a CSC matrix": (
+        sp.csc_array((3, 3), dtype=np.int32),
+        "scipy.sparse._csc.csc_array of format 'csc' and shape (3, 3)",
+    ),
+    "a CSR look-alike without arrays": (
+        ThroughTocsr("csr"),
+        "test_sparse.ThroughTocsr of format 'csr' and shape (2, 2)",
+    ),
+}
+
+
+@pytest.mark.parametrize("result, returned", NOT_CSR.values(), ids=NOT_CSR.keys())
+def test_a_tocsr_that_gives_no_csr_matrix_is_refused_by_what_it_gave(result, returned):
+    with raises_exactly(TypeError, not_a_csr(returned)):
+        Graph(Returns(result))
 
 
 @pytest.mark.parametrize(
@@ -432,7 +502,7 @@ def test_a_lookalike_follows_the_dense_rules_in_any_byte_order(dtype, tmp_path):
 
 
 def test_big_endian_values_out_of_range_are_refused_as_dense():
-    with pytest.raises(TypeError, match=r"^__init__\(\): incompatible constructor arguments"):
+    with raises_exactly(TypeError, range_refusal(2**40, 0, 1)):
         Graph(FakeCsr(2, [0, 1, 1], [1], [2**40], ">i8"))
 
 

@@ -23,11 +23,12 @@ RETYPED = {
 }
 
 # The matrix constructor renders one signature but also reads integer buffers,
-# sparse matrices and DLPack tensors; the stub adds those overloads, and only those.
+# sparse matrices, DLPack tensors and objects with __array__; the stub adds
+# those overloads, and only those.
 EXTRA_OVERLOADS = [
     "__init__(self: quenlith.Graph, matrix: typing_extensions.Buffer | "
     "collections.abc.Sequence[typing_extensions.Buffer]) -> None",
-    "__init__(self: quenlith.Graph, matrix: _SparseMatrix | _DLPackTensor) -> None",
+    "__init__(self: quenlith.Graph, matrix: _SparseMatrix | _DLPackTensor | _ArrayLike) -> None",
 ]
 
 

@@ -1,8 +1,8 @@
 // The two passes of the sort by row, and each row's sort by column.
 #include "coordinate_rows.h"
 
-#include "page_prefault.h"
-#include "predecessors/build_predecessors.h"
+#include "arc_arrays.h"
+#include "huge_page_array.h"
 
 #include <algorithm>
 #include <array>
@@ -14,10 +14,10 @@ namespace {
 
 // Arcs a band holds on average: its rows' places, 8 bytes an arc, stay in
 // the cache while the band is placed.
-constexpr std::size_t kBandArcs = std::size_t{1} << 15;
+constexpr std::size_t kSortBandArcs = std::size_t{1} << 15;
 // Bands written at once by the first pass, so that the streams' lines (three
 // a band, 192 KB at most) stay in the cache between writes.
-constexpr std::size_t kMaxBands = 1024;
+constexpr std::size_t kMaxSortBands = 1024;
 
 // Sorts rows by column, weights alongside, keeping its scratch from row to
 // row. Most rows are short; a long one (a hub's) is sorted a byte of its
@@ -98,7 +98,7 @@ CoordinateRows::CoordinateRows(std::int32_t num_nodes, IndexList out_degrees, In
         row_next_[i] = head_[i];
     }
     const auto arcs = static_cast<std::size_t>(head_[n]);
-    const std::size_t bands = std::clamp<std::size_t>(arcs / kBandArcs, 1, kMaxBands);
+    const std::size_t bands = std::clamp<std::size_t>(arcs / kSortBandArcs, 1, kMaxSortBands);
     while ((n >> band_shift_) > 0 && (n >> band_shift_) >= bands) ++band_shift_;
     for (std::size_t first = 0; first < n; first += band_rows()) {
         band_next_.push_back(static_cast<std::size_t>(head_[first]));

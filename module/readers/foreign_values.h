@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "python_compat.h"
 
@@ -18,6 +19,14 @@ inline pybind11::object optional_attr(pybind11::handle object, const char* name)
     PyObject* value = nullptr;
     if (PyObject_GetOptionalAttrString(object.ptr(), name, &value) < 0) throw pybind11::error_already_set();
     return pybind11::reinterpret_steal<pybind11::object>(value);
+}
+
+// The object's type as Python names it in messages: numpy.ndarray, NoneType.
+inline std::string type_name(pybind11::handle object) {
+    const auto name =
+        pybind11::reinterpret_steal<pybind11::object>(PyType_GetFullyQualifiedName(Py_TYPE(object.ptr())));
+    if (!name) throw pybind11::error_already_set();
+    return name.cast<std::string>();
 }
 
 // Any object with __index__, as an int64 saturated at its limits.

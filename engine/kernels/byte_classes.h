@@ -1,12 +1,12 @@
 // The classes of bytes in matrix text and the quick count of tokens and arcs:
-// a leaf that the file scanner and the text-counting kernels share, so that
-// the kernels need nothing else of the file format.
+// what the text-counting kernels read, which the file scanner shares, so that
+// the kernels need nothing of the file format.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-namespace quenlith::matrix_file {
+namespace quenlith::kernels {
 
 inline constexpr std::array<bool, 256> kIsSpace = [] {
     std::array<bool, 256> table{};
@@ -32,4 +32,4 @@ struct TextCounts {
     char previous = ' ';  // the last byte counted; the text starts after a separator
 };
 
-}  // namespace quenlith::matrix_file
+}  // namespace quenlith::kernels

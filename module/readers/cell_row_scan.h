@@ -1,19 +1,24 @@
-// The two passes over rows of buffer cells: one counts the arcs (and checks
-// the values), marking the 64-byte groups that hold any; the other stores the
-// arcs of the marked groups only.
+// The two passes over rows of buffer cells, which the buffer and DLPack
+// readers share: one counts the arcs (and checks the values), marking the
+// 64-byte groups that hold any; the other stores the arcs of the marked
+// groups only.
 #pragma once
 
 #include <Python.h>
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
 #include "buffer_cells.h"
 #include "graph.h"
+#include "matrix_refusals.h"
 #include "nonzero_groups.h"
+#include "read_outcome.h"
+#include "weight_range.h"
 
 namespace quenlith_module {
 
@@ -126,6 +131,34 @@ inline void add_row(const CellRow& row, const std::uint64_t* marks, quenlith::Su
             });
         },
         row.type);
+}
+
+// Reads rows of cells in place once their shape is known to be square: a
+// first pass counts the arcs (and checks every value), so that too many arcs
+// are refused before any arc array is sized, and the builder is sized exactly
+// before the second pass stores them.
+inline ReadOutcome read_cell_rows(const std::vector<CellRow>& rows,
+                                  std::optional<quenlith::SuccessorBuilder>& successors) {
+    std::vector<std::size_t> first_words;  // where each row's group bits start
+    first_words.reserve(rows.size());
+    std::size_t words = 0;
+    for (const CellRow& row : rows) {
+        first_words.push_back(words);
+        words += NonZeroGroups::words_for(row_groups(row));
+    }
+    NonZeroGroups groups(words);
+    std::size_t arcs = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!count_arcs(rows[i], groups.row(first_words[i]), arcs)) {
+            refuse_any_outside_range(rows[i], static_cast<std::int64_t>(i));
+            return ReadOutcome::kRefused;  // not reached: count_arcs found such a cell
+        }
+    }
+    if (arcs > static_cast<std::size_t>(quenlith::kMaxCount)) throw quenlith::too_many_arcs();
+    successors.emplace(static_cast<std::int32_t>(rows.size()));
+    successors->expect_arcs(arcs);
+    for (std::size_t i = 0; i < rows.size(); ++i) add_row(rows[i], groups.row(first_words[i]), *successors);
+    return ReadOutcome::kRead;
 }
 
 }  // namespace quenlith_module

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "buffer_cells.h"
-#include "direct_read.h"
-#include "dlpack.h"
+#include "cell_row_scan.h"
+#include "dlpack_structs.h"
 #include "float_weights.h"
 #include "foreign_values.h"
 #include "graph.h"
-#include "matrix_buffer.h"
 #include "matrix_refusals.h"
+#include "read_outcome.h"
 
 namespace quenlith_module {
 
@@ -112,12 +112,12 @@ inline std::optional<std::int64_t> byte_step(std::int64_t stride, std::int64_t l
 
 // Reads a DLPack tensor, as read_buffer_matrix reads a buffer; objects that
 // export buffers keep that path.
-inline DirectRead read_dlpack_matrix(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
+inline ReadOutcome read_dlpack_matrix(PyObject* src, std::optional<quenlith::SuccessorBuilder>& successors) {
     namespace py = pybind11;
     const py::handle object(src);
-    if (PyObject_CheckBuffer(src) || !optional_attr(object, "__dlpack__")) return DirectRead::kNotTaken;
+    if (PyObject_CheckBuffer(src) || !optional_attr(object, "__dlpack__")) return ReadOutcome::kNotTaken;
     const py::object device_method = optional_attr(object, "__dlpack_device__");
-    if (!device_method) return DirectRead::kNotTaken;
+    if (!device_method) return ReadOutcome::kNotTaken;
     const py::tuple device(device_method());
     const std::int64_t type = device_type(device);
     if (type != dlpack::kCpu) {
@@ -129,18 +129,16 @@ inline DirectRead read_dlpack_matrix(PyObject* src, std::optional<quenlith::Succ
     const py::object capsule = dlpack_capsule(object);
     const ConsumedTensor consumed(capsule.ptr());
     const dlpack::Tensor& tensor = consumed.tensor();
-    if (tensor.device.device_type != dlpack::kCpu || tensor.ndim != 2) return DirectRead::kNotTaken;
+    if (tensor.device.device_type != dlpack::kCpu || tensor.ndim != 2) return ReadOutcome::kNotTaken;
     const std::int64_t n = tensor.shape[0], columns = tensor.shape[1];
     if (n < 0 || columns < 0) throw std::invalid_argument("DLPack tensor is malformed: negative shape");
     // As for buffers, the shape alone refuses a matrix that is not square or too large.
-    if (n != 0 && columns != n) throw quenlith::not_square();
-    if (n > quenlith::kMaxCount) throw quenlith::too_many_rows();
-    if (n == 0) {
+    if (quenlith::checked_shape(n, columns) == quenlith::MatrixShape::empty) {
         successors.emplace(0);  // as a buffer of no rows, whatever the cells' type
-        return DirectRead::kRead;
+        return ReadOutcome::kRead;
     }
     const std::optional<CellType> type_of_cells = dlpack_cell_type(tensor.dtype);
-    if (!type_of_cells) return DirectRead::kNotTaken;
+    if (!type_of_cells) return ReadOutcome::kNotTaken;
     const std::int64_t size = tensor.dtype.bits / 8;
     const std::optional<std::int64_t> row_step = byte_step(tensor.strides != nullptr ? tensor.strides[0] : n, n, size);
     const std::optional<std::int64_t> column_step =

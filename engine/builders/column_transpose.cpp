@@ -1,7 +1,7 @@
 // The transpose of a column index into whole rows, by the banded placement.
 #include "column_transpose.h"
 
-#include "page_prefault.h"
+#include "huge_page_array.h"
 #include "predecessors/build_predecessors.h"
 
 #include <algorithm>

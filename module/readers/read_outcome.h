@@ -1,13 +1,14 @@
 // What a reader that builds the successor index straight from its input
-// (without pybind11's n x n copy) reports. Refusals of the shape or of the
-// weights' type are thrown instead, with their own messages.
+// (without pybind11's n x n copy) reports. Refusals of the shape, of the
+// weights' type or of a weight outside 32 bits are thrown instead, with their
+// own messages.
 #pragma once
 
 namespace quenlith_module {
 
-enum class DirectRead {
+enum class ReadOutcome {
     kNotTaken,  // not this reader's kind of input: the next reader, or the standard conversion, decides
-    kRefused,   // a cell the standard conversion refuses too (outside the 32-bit range): its TypeError
+    kRefused,   // values the standard conversion refuses too (of a type no reader knows): its TypeError
     kRead,      // the successor index is built
 };
 

@@ -1,7 +1,7 @@
 // The byte-wide tally's storage, and its widening into the record's in-degrees.
 #include "in_degree_tally.h"
 
-#include "page_prefault.h"
+#include "huge_page_array.h"
 
 #include <algorithm>
 

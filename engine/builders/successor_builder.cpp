@@ -3,8 +3,9 @@
 // last row is done.
 #include "successor_builder.h"
 
+#include "arc_arrays.h"
+#include "huge_page_array.h"
 #include "matrix_refusals.h"
-#include "predecessors/build_predecessors.h"
 
 #include <algorithm>
 #include <stdexcept>

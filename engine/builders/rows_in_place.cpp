@@ -1,6 +1,7 @@
 // The rows read in place: renumbered from where they lie, or copied.
 #include "rows_in_place.h"
 
+#include "huge_page_array.h"
 #include "page_prefault.h"
 
 #include <algorithm>

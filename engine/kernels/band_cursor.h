@@ -1,10 +1,11 @@
 // One band's place in the banded placement's first pass, and the line of
 // entries it gathers before they leave for memory as a whole: the small type
-// that the row-group tile kernel writes through, apart from the streams
-// (band_streams.h) that hand cursors out and take them back.
+// that the row-group tile kernel writes through, kept with the kernels so that
+// they include nothing outside their folder, apart from the streams
+// (predecessors/band_streams.h) that hand cursors out and take them back.
 #pragma once
 
-#include "kernels/kernels.h"
+#include "line_stores.h"
 
 #include <cstdint>
 #include <cstring>

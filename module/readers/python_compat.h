@@ -23,6 +23,38 @@ inline int PyObject_GetOptionalAttrString(PyObject* object, const char* name, Py
 }
 #endif
 
+#if PY_VERSION_HEX < 0x030D0000
+// New in 3.13, as type.__module__ reads it: type's own getter, run on `type`
+// whatever its metaclass.
+inline PyObject* PyType_GetModuleName(PyTypeObject* type) {
+    PyObject* const name = PyUnicode_InternFromString("__module__");
+    if (name == nullptr) return nullptr;
+    PyObject* const getter = _PyType_Lookup(&PyType_Type, name);  // borrowed
+    Py_DECREF(name);
+    return Py_TYPE(getter)->tp_descr_get(getter, reinterpret_cast<PyObject*>(type),
+                                         reinterpret_cast<PyObject*>(Py_TYPE(type)));
+}
+
+// New in 3.13: a static type's tp_name; for a heap type, its __module__, a dot
+// and its __qualname__, or the __qualname__ alone when the module is builtins,
+// __main__ or not a str.
+inline PyObject* PyType_GetFullyQualifiedName(PyTypeObject* type) {
+    if (!PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE)) return PyUnicode_FromString(type->tp_name);
+    PyObject* const qualname = Py_NewRef(reinterpret_cast<PyHeapTypeObject*>(type)->ht_qualname);
+    PyObject* const module = PyType_GetModuleName(type);
+    if (module == nullptr) {
+        Py_DECREF(qualname);
+        return nullptr;
+    }
+    const bool named = PyUnicode_Check(module) && PyUnicode_CompareWithASCIIString(module, "builtins") != 0 &&
+                       PyUnicode_CompareWithASCIIString(module, "__main__") != 0;
+    PyObject* const full = named ? PyUnicode_FromFormat("%U.%U", module, qualname) : Py_NewRef(qualname);
+    Py_DECREF(module);
+    Py_DECREF(qualname);
+    return full;
+}
+#endif
+
 #if PY_VERSION_HEX < 0x030C0000
 // New in 3.12. Before it an int keeps its signed digit count in ob_size and a
 // compact one (a single digit, below 2**30) has |ob_size| <= 1.
