@@ -81,7 +81,7 @@ test-python: $(VENV)/.installed $(VENV)/.test-deps
 # lines marked as refused.
 typecheck: $(VENV)/.installed $(VENV)/.test-deps
 	$(PY) -m mypy.stubtest --allowlist tests/stubtest-allowlist.txt quenlith
-	$(PY) tests/typing/check_flagged.py $(wildcard examples/*.py) tests/typing/typed_user.py
+	$(PY) tests/typing/check_flagged.py $(wildcard examples/*.py) --oldest-too tests/typing/typed_user.py
 
 # Runs the engine suite built in $(1), with environment $(2), in one process:
 # starting a process for each case (ctest) took four times as long in the

@@ -358,6 +358,8 @@ def _sparse_goals(results):
 # graphs, and bfs within these multiples of scipy's search with .tolist().
 SHAPE_FLOOR_RATIO = 2.0
 SHAPE_SEARCH_RATIOS = {"Kronecker": 0.5, "grid DAG": 0.75}
+# The mapping recipe within these multiples of Graph(S) on the same graph.
+RECIPE_RATIOS = {"random DAG": 3.0, "grid DAG": 3.0, "Kronecker": 2.0}
 
 
 def _shape_entry(results, shape, workload, library):
@@ -367,22 +369,31 @@ def _shape_entry(results, shape, workload, library):
     return next(found, None)
 
 
-def _shape_goals(results):
-    builds = [
-        _goal(
-            "Graph(S) time ÷ floor",
-            _at(_shape_entry(results, shape, "shape build", "floor"), "quenlith_to_floor", shape),
-            "at most",
-            SHAPE_FLOOR_RATIO,
-        )
-        for shape in ("random DAG", "grid DAG")
+def _build_goals(results, name, library, key, bounds):
+    """A goal on one figure of the shaped graphs' builds for each graph in `bounds`, at most its bound."""
+    return [
+        _goal(name, _at(_shape_entry(results, shape, "shape build", library), key, shape), "at most", bound)
+        for shape, bound in bounds.items()
     ]
+
+
+def _shape_goals(results):
+    builds = _build_goals(
+        results,
+        "Graph(S) time ÷ floor",
+        "floor",
+        "quenlith_to_floor",
+        dict.fromkeys(("random DAG", "grid DAG"), SHAPE_FLOOR_RATIO),
+    )
     searches = []
     for shape, bound in SHAPE_SEARCH_RATIOS.items():
         scipy = _shape_entry(results, shape, "shape bfs", "scipy")
         found = (1 / scipy["ratio_to_quenlith"], shape) if scipy and "ratio_to_quenlith" in scipy else None
         searches.append(_goal("bfs time ÷ scipy bfs time", found, "at most", bound))
-    return builds + searches
+    recipes = _build_goals(
+        results, "mapping recipe time ÷ Graph(S) time", "mapping recipe", "ratio_to_quenlith", RECIPE_RATIOS
+    )
+    return builds + searches + recipes
 
 
 def render_sparse(results):
@@ -395,7 +406,8 @@ def render_sparse(results):
         " quenlith's time ÷ the floor's. The shaped graphs: a random DAG with shuffled labels, a grid DAG (arcs right"
         " and down) and a Graph500 Kronecker graph searched from its largest hub; there a peer's build includes its"
         " topological order where the graph has no cycle, and the floor is the median of"
-        f" {config.get('shape_floor_repetitions', config['repetitions'])} runs."
+        f" {config.get('shape_floor_repetitions', config['repetitions'])} runs. The mapping recipe"
+        " (examples/mapping_back.py) stands beside the builds: its ratio is its time ÷ Graph(S)'s."
     )
     return _figures(
         results,

@@ -13,6 +13,7 @@ import scipy.sparse
 import scipy.sparse.csgraph
 
 import quenlith
+from examples.mapping_back import renumbering
 
 # quenlith's distance of a node that the search cannot reach: node 1 of two nodes and no arcs.
 UNREACHED = quenlith.Graph([[0, 0], [0, 0]]).bfs(0)[0][1]
@@ -187,6 +188,11 @@ def ordered_rustworkx(s):
     return graph
 
 
+def recipe_renumbering(s):
+    """The mapping recipe of examples/mapping_back.py: the numbering that quenlith's build gives, found again."""
+    return renumbering(s.csr)
+
+
 def sparse_networkx(s):
     return networkx.from_scipy_sparse_array(s.csr, create_using=networkx.DiGraph)
 
@@ -326,13 +332,16 @@ SPARSE_FLOORS = {"sparse build": ("floor", sparse_floor)}
 SMALLEST_ONLY = ("networkx",)
 
 # The shaped graphs (bench/inputs.py), as the sparse workload: each peer's build,
-# with its topological order where the graph has no cycle, and the searches.
+# with its topological order where the graph has no cycle, and the searches; the
+# mapping recipe beside the builds, timed against the build whose numbering it
+# finds again.
 SHAPE_WORKLOADS = {
     "shape build": {
         "quenlith": sparse_quenlith,
         "igraph": ordered_igraph,
         "networkit": ordered_networkit,
         "rustworkx": ordered_rustworkx,
+        "mapping recipe": recipe_renumbering,
     },
     "shape bfs": {"quenlith": bfs_quenlith, "scipy": bfs_scipy, "igraph": bfs_igraph},
 }

@@ -22,8 +22,9 @@ Graph::Graph(const AdjacencyMatrix& matrix) : Graph(successors_of(matrix)) {}
 
 Graph::Graph(SuccessorBuilder&& successors) : num_nodes(successors.num_nodes) {
     const SuccessorBuilder::Renumbering renumbering = successors.renumbering;
+    IndexList new_numbers = std::move(successors.new_numbers);
     successors.take(HeadSucc, Succ, WeightsSucc, DemiDegreInt);
-    finish_indexes(renumbering);
+    finish_indexes(renumbering, std::move(new_numbers));
 }
 
 Graph::Graph(const std::string& filename) : Graph(read_matrix_file(filename)) {}
@@ -42,14 +43,16 @@ void Graph::print() const {
     print_record({HeadSucc, Succ, WeightsSucc, HeadPred, Pred, WeightsPred, DemiDegreInt, DemiDegreExt});
 }
 
-void Graph::finish_indexes(SuccessorBuilder::Renumbering renumbering) {
+void Graph::finish_indexes(SuccessorBuilder::Renumbering renumbering, IndexList new_numbers) {
     count_in_degrees();
     const bool renumbered = renumbering == SuccessorBuilder::Renumbering::done ||
-                            (renumbering == SuccessorBuilder::Renumbering::to_try && renumber());
+                            (renumbering == SuccessorBuilder::Renumbering::to_try && renumber(new_numbers));
     // After the renumbering, which moves the rows.
     count_out_degrees();
     rows_sorted = !renumbered;
-    build_predecessors({num_nodes, HeadSucc, Succ, WeightsSucc, DemiDegreInt, rows_sorted},
+    // The placement gives the targets left in their old numbers their new ones.
+    build_predecessors({num_nodes, HeadSucc, Succ, WeightsSucc, DemiDegreInt, rows_sorted,
+                        new_numbers.empty() ? nullptr : &new_numbers},
                        {HeadPred, Pred, WeightsPred});
 }
 
@@ -57,9 +60,10 @@ std::pair<IndexList, IndexList> Graph::bfs(std::int32_t start) const {
     return breadth_first_search({HeadSucc, Succ, HeadPred, Pred, rows_sorted}, start);
 }
 
-bool Graph::renumber() {
+bool Graph::renumber(IndexList& new_numbers) {
     std::optional<RenumberedRows> renumbered = renumber_topologically(num_nodes, successor_rows(), DemiDegreInt);
     if (!renumbered) return false;
+    new_numbers = std::move(renumbered->new_numbers);
     HeadSucc = std::move(renumbered->head);
     // The old arc arrays become the predecessor arrays' storage, already
     // faulted in.

@@ -69,9 +69,12 @@ public:
     const IndexList& demi_degre_ext() const { return DemiDegreExt; }
 
 private:
-    void finish_indexes(SuccessorBuilder::Renumbering renumbering);
-    // Renumbers the rows when the graph is acyclic; says whether it did.
-    bool renumber();
+    // `new_numbers` may come with rows renumbered already (Renumbering::done).
+    void finish_indexes(SuccessorBuilder::Renumbering renumbering, IndexList new_numbers);
+    // Renumbers the rows when the graph is acyclic, and puts each old node's
+    // new number in `new_numbers` when it leaves the targets in their old
+    // ones (see renumber_topologically); says whether it did.
+    bool renumber(IndexList& new_numbers);
     void count_in_degrees();
     void count_out_degrees();
 

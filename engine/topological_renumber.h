@@ -11,11 +11,23 @@
 
 namespace quenlith {
 
-// The successor index in the new numbering, in arrays of its own.
+// Nodes from which a renumbering leaves its rows' targets in their old
+// numbers, for the predecessor placement to renumber in the first pass that
+// reads them (build_predecessors): there each number's read is a miss, which
+// that pass's own work hides (a random DAG of 10^7 nodes and 10 arcs a node
+// built 10% faster). Below, the numbers stay in the cache, and a pass of
+// their own right after they are made costs less than the placement's pass
+// slowed by their reads (5% of a build at 10^6 nodes, 8% at 3 * 10^6).
+inline constexpr std::size_t kTargetsLeftOldFrom = std::size_t{1} << 22;
+
+// The successor index in the new numbering, in arrays of its own; from
+// kTargetsLeftOldFrom nodes on its targets keep their old numbers, and
+// new_numbers gives each old node's new one (else it is empty).
 struct RenumberedRows {
     IndexList head;
     IndexList targets;
     IndexList weights;
+    IndexList new_numbers;
 };
 
 // Renumbers an acyclic graph in Kahn's first-in-first-out order, so that

@@ -32,7 +32,7 @@ SuccessorBuilder successors_from_rows(std::int32_t num_nodes, const SuccessorRow
     if (std::optional<RenumberedRows> renumbered = renumber_topologically(num_nodes, rows, in_degrees)) {
         successors.take_whole_rows(std::move(renumbered->head), std::move(renumbered->targets),
                                    std::move(renumbered->weights), std::move(in_degrees),
-                                   SuccessorBuilder::Renumbering::done);
+                                   SuccessorBuilder::Renumbering::done, std::move(renumbered->new_numbers));
         return successors;
     }
     const auto n = static_cast<std::size_t>(num_nodes);

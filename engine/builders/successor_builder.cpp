@@ -45,7 +45,7 @@ void SuccessorBuilder::expect_arcs(std::size_t arcs, Columns columns) {
 }
 
 void SuccessorBuilder::take_whole_rows(IndexList head, IndexList targets, IndexList weights, IndexList counted,
-                                       Renumbering still_to_do) {
+                                       Renumbering still_to_do, IndexList numbers) {
     if (!row_starts.empty() || head.size() != static_cast<std::size_t>(num_nodes) + 1) {
         throw std::logic_error("SuccessorBuilder: whole rows given to a builder with rows, or not one per node");
     }
@@ -59,6 +59,7 @@ void SuccessorBuilder::take_whole_rows(IndexList head, IndexList targets, IndexL
     in_degrees = std::move(counted);
     column_mask = -1;
     renumbering = still_to_do;
+    new_numbers = std::move(numbers);
 }
 
 void SuccessorBuilder::grow(std::int32_t column) {

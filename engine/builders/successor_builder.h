@@ -53,16 +53,19 @@ public:
     void expect_arcs(std::size_t arcs, Columns columns = Columns::dense);
 
     // What the record still has to do about the numbering: try the
-    // renumbering, or nothing, the rows being renumbered already or known to
-    // hold a cycle.
+    // renumbering; nothing but give the targets of rows renumbered already
+    // the new numbers that may come with them; or nothing, the rows being
+    // known to hold a cycle.
     enum class Renumbering { to_try, done, impossible };
 
     // Takes every row at once, made elsewhere (a transpose of columns, a sort
     // of coordinates, rows read in place), in a builder that has begun none:
     // `head` has an entry per row and then the arc count, and `in_degrees` is
-    // every node's count of arcs in.
+    // every node's count of arcs in. Rows renumbered already (done) whose
+    // targets keep their old numbers come with `new_numbers`, each old node's
+    // new one.
     void take_whole_rows(IndexList head, IndexList targets, IndexList weights, IndexList in_degrees,
-                         Renumbering renumbering = Renumbering::to_try);
+                         Renumbering renumbering = Renumbering::to_try, IndexList new_numbers = {});
 
     // Starts the next row; rows are started in order 0, 1, ..., n - 1, and
     // starting one more throws std::logic_error.
@@ -184,6 +187,7 @@ private:
     std::int32_t column_mask = kSpareMask;
     std::optional<InDegreeTally> tally;
     Renumbering renumbering = Renumbering::to_try;
+    IndexList new_numbers;  // with Renumbering::done, when the targets are to be renumbered
 };
 
 }  // namespace quenlith

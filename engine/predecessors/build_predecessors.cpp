@@ -4,7 +4,8 @@
 // ones whose arcs nearly all stay near their sources, place every arc in one
 // sweep; the others in two passes over bands of targets (one whose slots stay
 // in the cache), the first by row groups when rows list their targets in
-// increasing order.
+// increasing order. A renumbered graph of millions of nodes has its targets
+// come in their old numbers, and they get their new ones here.
 #include "build_predecessors.h"
 
 #include "band_streams.h"
@@ -109,12 +110,23 @@ struct Placement {
     std::size_t num_nodes;
     std::size_t room;                 // entries past the arcs in Pred and WeightsPred, for the first pass
     const std::int32_t* row_start;    // HeadSucc
-    const std::int32_t* targets;      // Succ
+    std::int32_t* targets;            // Succ
+    const std::int32_t* new_number;   // each old node's new one, while Succ holds old numbers
     const std::int32_t* arc_weights;  // WeightsSucc
     std::int32_t* slot_end;           // HeadPred: each block's end, lowered to its start
     std::int32_t* sources;            // Pred
     std::int32_t* weights;            // WeightsPred
 };
+
+// The targets in their new numbers, read ahead as the arcs go by: for a
+// placement whose first pass does not give them.
+void give_new_numbers(const Placement& p) {
+    const auto arcs = static_cast<std::size_t>(p.row_start[p.num_nodes]);
+    for (std::size_t k = 0; k < arcs; ++k) {
+        if (k + kPrefetchArcs < arcs) prefetch(p.new_number + p.targets[k + kPrefetchArcs]);
+        p.targets[k] = p.new_number[p.targets[k]];
+    }
+}
 
 // Every arc straight to its slot, in the successor index's order. The slots
 // of the arcs a few places on are requested early: where targets come in no
@@ -142,12 +154,14 @@ void place_in_one_sweep(const Placement& p) {
 bool arcs_stay_near(const SuccessorArrays& successors, const std::int32_t* block_end) {
     const std::int32_t* const row_start = successors.heads.data();
     const std::int32_t* const targets = successors.targets.data();
+    const std::int32_t* const new_number = successors.new_numbers ? successors.new_numbers->data() : nullptr;
     std::size_t far = 0;
     std::int32_t k = 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(successors.num_nodes); ++i) {
         const std::int32_t own = block_end[i];
         for (const std::int32_t row_end = row_start[i + 1]; k < row_end; ++k) {
-            far += std::abs(block_end[targets[k]] - own) > kNearArcs;
+            const std::int32_t t = new_number == nullptr ? targets[k] : new_number[targets[k]];
+            far += std::abs(block_end[t] - own) > kNearArcs;
         }
         if (far * kFarArcsShare > static_cast<std::size_t>(k) + kBandArcs) return false;
     }
@@ -174,9 +188,16 @@ struct BandStarts {
     IndexList epoch_start;
 };
 
+// The new numbers of the targets are read this many arcs ahead: they come
+// in no order from an array of an entry per node, a miss each at millions of
+// nodes, and the placement's own work between two of them is short.
+constexpr std::int32_t kNumberAhead = 128;
+
 // First pass: every arc, in the successor index's order, to the end of its
 // band's stretch, packed with its target's offset in the band, so that few
-// streams are written. Each band then holds its arcs in reverse order.
+// streams are written. Each band then holds its arcs in reverse order. With
+// `kRenumbering`, each target is first given its new number, in Succ too.
+template <bool kRenumbering>
 BandStarts place_into_bands(const Placement& p, const Bands& bands) {
     BandStreams streams(p.sources, p.weights, band_ends(p, bands));
     BandStarts pass;
@@ -189,10 +210,17 @@ BandStarts place_into_bands(const Placement& p, const Bands& bands) {
         const auto source = static_cast<std::uint32_t>(i);
         if (i > 0 && keys.starts_epoch(source)) streams.mark(pass.epoch_start);
         for (const std::int32_t block_end = p.row_start[i + 1]; k < block_end; ++k) {
-            // A table of fine buckets (a heavy target is a band alone) may
-            // still miss the cache when targets come in no order.
-            if (k < arcs - ahead) prefetch(lookup.bucket_entry(p.targets[k + ahead]));
-            const std::int32_t t = p.targets[k];
+            std::int32_t t = p.targets[k];
+            if constexpr (kRenumbering) {
+                // The bucket is not requested: its address would wait on the number.
+                if (k < arcs - kNumberAhead) prefetch(p.new_number + p.targets[k + kNumberAhead]);
+                t = p.new_number[t];
+                p.targets[k] = t;
+            } else {
+                // A table of fine buckets (a heavy target is a band alone) may
+                // still miss the cache when targets come in no order.
+                if (k < arcs - ahead) prefetch(lookup.bucket_entry(p.targets[k + ahead]));
+            }
             const std::int32_t b = lookup.band_of(t);
             streams.put(static_cast<std::size_t>(b),
                         keys.key(source, static_cast<std::uint32_t>(t - lookup.first_target[b])), p.arc_weights[k]);
@@ -332,24 +360,29 @@ PredecessorPlacement place_predecessors(const SuccessorArrays& successors, const
         *array = huge_page_array(m + room);
         prefault_for_writing(array->data(), array->size() * sizeof(std::int32_t));
     }
-    const Placement placement{n,
-                              room,
-                              successors.heads.data(),
-                              successors.targets.data(),
-                              successors.weights.data(),
-                              heads.data(),
-                              predecessors.sources.data(),
-                              predecessors.weights.data()};
+    Placement placement{n,
+                        room,
+                        successors.heads.data(),
+                        successors.targets.data(),
+                        successors.new_numbers ? successors.new_numbers->data() : nullptr,
+                        successors.weights.data(),
+                        heads.data(),
+                        predecessors.sources.data(),
+                        predecessors.weights.data()};
     if (bands.first_target.empty()) {
+        if (placement.new_number != nullptr) give_new_numbers(placement);
+        placement.new_number = nullptr;
         place_in_one_sweep(placement);
         return PredecessorPlacement::one_sweep;
     }
-    // Row groups pay when an average row has arcs in every band.
-    const bool by_row_groups =
-        successors.targets_increase && m >= n * (bands.first_target.size() - 1) && bands.keys.epochs(n) == 1;
-    place_within_bands(
-        placement, bands,
-        by_row_groups ? place_into_bands_by_row_groups(placement, bands) : place_into_bands(placement, bands));
+    // Row groups pay when an average row has arcs in every band; renumbered
+    // rows do not list their targets in increasing order.
+    const bool by_row_groups = successors.targets_increase && placement.new_number == nullptr &&
+                               m >= n * (bands.first_target.size() - 1) && bands.keys.epochs(n) == 1;
+    const BandStarts pass = by_row_groups                     ? place_into_bands_by_row_groups(placement, bands)
+                            : placement.new_number == nullptr ? place_into_bands<false>(placement, bands)
+                                                              : place_into_bands<true>(placement, bands);
+    place_within_bands(placement, bands, pass);
     predecessors.sources.resize(m);
     predecessors.weights.resize(m);
     return by_row_groups ? PredecessorPlacement::bands_by_row_groups : PredecessorPlacement::bands;

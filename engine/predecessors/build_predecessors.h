@@ -15,11 +15,16 @@ namespace quenlith {
 struct SuccessorArrays {
     std::int32_t num_nodes;
     const IndexList& heads;       // HeadSucc
-    const IndexList& targets;     // Succ
+    IndexList& targets;           // Succ
     const IndexList& weights;     // WeightsSucc
     const IndexList& in_degrees;  // DemiDegreInt
     // Whether every row lists its targets in increasing order.
     bool targets_increase;
+    // Each old node's new number when a renumbering left the targets in their
+    // old numbers: the placement writes the new ones into Succ, in its banded
+    // first pass or in a pass of their own before one sweep. Null when the
+    // targets are final.
+    const IndexList* new_numbers = nullptr;
 };
 
 // The predecessor index, filled to exactly its size. Pred and WeightsPred may

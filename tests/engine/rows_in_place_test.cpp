@@ -12,24 +12,6 @@
 namespace quenlith::test {
 namespace {
 
-// The arcs, in row order, as a CSR matrix's three arrays and the in-degrees.
-struct CsrRows {
-    IndexList head{0}, targets, weights, in_degrees;
-
-    CsrRows(std::int32_t n, const std::vector<Arc>& arcs) : in_degrees(static_cast<std::size_t>(n), 0) {
-        auto arc = arcs.begin();
-        for (std::int32_t i = 0; i < n; ++i) {
-            for (; arc != arcs.end() && arc->source == i; ++arc) {
-                targets.push_back(arc->target);
-                weights.push_back(arc->weight);
-                ++in_degrees[static_cast<std::size_t>(arc->target)];
-            }
-            head.push_back(static_cast<std::int32_t>(targets.size()));
-        }
-    }
-    SuccessorRows rows() const { return {head.data(), targets.data(), weights.data()}; }
-};
-
 // Arcs from every one of `sources` nodes into one node: more predecessors
 // than a byte counts.
 std::vector<Arc> fan_in(std::int32_t sources) {

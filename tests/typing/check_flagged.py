@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 # Runs pyright and mypy --strict over the given scripts, as a user's editor and
-# CI would, for the oldest supported CPython and for this one, and checks that
-# each flags exactly the lines marked `# refused`: no documented input may be
-# rejected, and no marked call let through.
-# Usage: check_flagged.py SCRIPT... (run by the interpreter whose packages the
-# scripts import; pyright and mypy must be installed there)
+# CI would, and checks that each flags exactly the lines marked `# refused`:
+# no documented input may be rejected, and no marked call let through. The
+# scripts after --oldest-too are checked for CPython 3.10 as well, the oldest
+# the stub serves (others import libraries whose installed stubs may not).
+# Usage: check_flagged.py SCRIPT... [--oldest-too SCRIPT...] (run by the
+# interpreter whose packages the scripts import; pyright and mypy must be
+# installed there)
+import argparse
 import concurrent.futures
 import json
 import pathlib
@@ -13,7 +16,7 @@ import subprocess
 import sys
 
 MARK = "# refused"
-VERSIONS = ["3.10", f"{sys.version_info.major}.{sys.version_info.minor}"]
+OLDEST, THIS = "3.10", f"{sys.version_info.major}.{sys.version_info.minor}"
 
 
 def marked(scripts):
@@ -53,18 +56,22 @@ def pyright_flags(scripts, version):
     }
 
 
-scripts = [pathlib.Path(name).resolve() for name in sys.argv[1:]]
-expected = marked(scripts)
-checks = {
-    (checker, version): (flags, version)
+parser = argparse.ArgumentParser()
+parser.add_argument("scripts", nargs="+", type=lambda name: pathlib.Path(name).resolve())
+parser.add_argument("--oldest-too", nargs="+", default=[], type=lambda name: pathlib.Path(name).resolve())
+arguments = parser.parse_args()
+scripts_for = {THIS: arguments.scripts + arguments.oldest_too, OLDEST: arguments.oldest_too}
+checks = [
+    (checker, version, flags)
     for checker, flags in [("mypy", mypy_flags), ("pyright", pyright_flags)]
-    for version in VERSIONS
-}
+    for version in scripts_for
+    if scripts_for[version]
+]
 with concurrent.futures.ThreadPoolExecutor(len(checks)) as pool:
-    runs = {name: pool.submit(flags, scripts, version) for name, (flags, version) in checks.items()}
+    runs = {(checker, version): pool.submit(flags, scripts_for[version], version) for checker, version, flags in checks}
 failures = []
 for (checker, version), run in runs.items():
-    flagged = run.result()
+    flagged, expected = run.result(), marked(scripts_for[version])
     failures += [
         f"{checker} (Python {version}) flags {path}:{line}, which is not marked"
         for path, line in sorted(flagged - expected)
@@ -75,6 +82,6 @@ for (checker, version), run in runs.items():
 if failures:
     sys.exit("\n".join(failures))
 print(
-    f"pyright and mypy --strict, for Python {' and '.join(VERSIONS)}: "
-    f"the {len(expected)} marked lines flagged, no other, in {len(scripts)} scripts"
+    f"pyright and mypy --strict: the {len(marked(scripts_for[THIS]))} marked lines flagged, no other, "
+    f"in {len(scripts_for[THIS])} scripts for Python {THIS}, and in {len(scripts_for[OLDEST])} for {OLDEST}"
 )
