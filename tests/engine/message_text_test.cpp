@@ -18,11 +18,19 @@ struct NameCase : NamedCase {
     std::string shown;  // how the messages show them
 };
 
-class FileNameInMessage : public TempDirTest, public ::testing::WithParamInterface<NameCase> {};
+class NameTest : public TempDirTest {
+protected:
+    // The test's folder joined with the bytes as they are: through
+    // std::filesystem, Windows would read bytes that are not UTF-8 in the ANSI
+    // code page and hand the engine a different, valid name.
+    std::string in_folder(const std::string& bytes) const { return path("") + bytes; }
+};
+
+class FileNameInMessage : public NameTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(FileNameInMessage, IsShownAsPythonsDecoderReadsIt) {
-    const std::string name = path("g" + GetParam().piece + ".txt");
-    const std::string shown = path("g" + GetParam().shown + ".txt");
+    const std::string name = in_folder("g" + GetParam().piece + ".txt");
+    const std::string shown = in_folder("g" + GetParam().shown + ".txt");
     EXPECT_EQ(thrown_message<std::runtime_error>([&] { Graph graph(name); }), "Cannot open file: " + shown);
 }
 
@@ -47,14 +55,14 @@ INSTANTIATE_TEST_SUITE_P(Names, FileNameInMessage,
                                            NameCase{{"ControlByteInInvalidText"}, "\x01\xff", "\\x01\\xff"}),
                          case_name<NameCase>);
 
-class InvalidUtf8Name : public TempDirTest {};
+class InvalidUtf8Name : public NameTest {};
 
 // Each member's failure that names the file, with a name that is not UTF-8.
 TEST_F(InvalidUtf8Name, IsEscapedInEveryMessage) {
-    const std::string missing = path("missing\xff.txt");
-    const std::string no_folder = path("no-folder\xff/g.txt");
-    const std::string shown_missing = path("missing\\xff.txt");
-    const std::string shown_no_folder = path("no-folder\\xff/g.txt");
+    const std::string missing = in_folder("missing\xff.txt");
+    const std::string no_folder = in_folder("no-folder\xff/g.txt");
+    const std::string shown_missing = in_folder("missing\\xff.txt");
+    const std::string shown_no_folder = in_folder("no-folder\\xff/g.txt");
     EXPECT_EQ(thrown_message<std::runtime_error>([&] { Graph graph(missing); }), "Cannot open file: " + shown_missing);
     EXPECT_EQ(thrown_message<std::runtime_error>([&] { Graph(kTwoCycle).load_from_file(missing); }),
               "Cannot open file: " + shown_missing);
