@@ -3,7 +3,8 @@
 # (PyPI into .venv, Debian's GoogleTest for the engine tests) and build.
 # Sanitizers, fuzzing and the soak are in reliability.mk; the sdist, the
 # manylinux wheels and their checks in dist.mk; other compilers, standard
-# libraries and processors in portability.mk.
+# libraries and processors in portability.mk; the other CPython versions in
+# pythons.mk.
 
 SHELL := /bin/bash
 VENV := .venv
@@ -29,25 +30,29 @@ DEBUG_BUILD := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 # Installs Debian packages, through sudo when not root.
 apt_install = if [ "$$(id -u)" = 0 ]; then SUDO=; else SUDO=sudo; fi; \
 	$$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $(1)
-# Installs one of pyproject.toml's dependency lists into .venv, named by its
-# keys: $(call pip_install_list,dependency-groups test).
-pip_install_list = $(PIP) install $$($(PY) -c 'import functools, sys, tomllib; \
-	print(*functools.reduce(dict.get, sys.argv[1:], tomllib.load(open("pyproject.toml", "rb"))))' $(1))
-# Runs the Python suite, with environment $(2), against the module built in $(1),
-# after checking that the import really finds that build.
-pytest_module_in = PYTHONPATH=$(abspath $(1)) $(2) $(PY) -c \
-	'import quenlith, sys; sys.exit(not quenlith.__file__.startswith("$(abspath $(1))/"))' && \
-	PYTHONPATH=$(abspath $(1)) $(2) $(PY) -m pytest -q
+# pip 25.1 is the first that installs a dependency group (--group); every
+# venv gets this release before anything else.
+PIP_RELEASE := pip==25.3
+# Installs one of pyproject.toml's dependency groups into .venv: $(call pip_install_group,test).
+pip_install_group = $(PIP) install --group $(1)
+# Runs the Python suite, with environment $(2), against the module built in $(1)
+# (tests/python/conftest.py stops it if the import finds another), under $(3)
+# or .venv's interpreter, with pytest's options $(4).
+pytest_module_in = PYTHONPATH=$(abspath $(1)) QUENLITH_MODULE_DIR=$(abspath $(1)) $(2) $(or $(3),$(PY)) -m pytest -q $(4)
 
 # Makes the targets $(1) side by side, each one's output shown whole when it ends.
 # A recipe calls it behind a +, as make sees no $(MAKE) inside a call.
 side_by_side = $(MAKE) --no-print-directory -j$$(( $$(nproc) + 2 )) --output-sync=target $(1)
 
-# CPython 3.13 from pyenv's versions folder or the PATH; never plain python3.
-find_python313 = home="$${HOME:-$$(getent passwd "$$(id -u)" | cut -d: -f6)}"; \
-	for candidate in $$(ls -d "$${PYENV_ROOT:-$$home/.pyenv}"/versions/3.13*/bin/python3.13 2>/dev/null | sort -V -r) $$(command -v python3.13); do \
-	  if "$$candidate" -c 'import sys; sys.exit(sys.version_info[:2] != (3, 13))' 2>/dev/null; then echo "$$candidate"; break; fi; \
+# The newest CPython $(1) (a minor version, 3.13) in pyenv's versions folder,
+# and then on the PATH; never plain python3.
+pyenv_versions = "$${PYENV_ROOT:-$${HOME:-$$(getent passwd "$$(id -u)" | cut -d: -f6)}/.pyenv}"/versions
+find_python = for candidate in $$(ls -d $(pyenv_versions)/$(1).*/bin/python$(1) 2>/dev/null | sort -V -r) $(2); do \
+	  if "$$candidate" -c 'import sys; sys.exit(sys.version_info[:2] != ($(subst .,$(comma) ,$(1))))' 2>/dev/null; then \
+	    echo "$$candidate"; break; fi; \
 	done
+comma := ,
+find_python313 = $(call find_python,3.13,$$(command -v python3.13))
 
 .PHONY: demo test test-engine test-python test-layering typecheck bench docs format clean
 
@@ -71,10 +76,12 @@ test-layering: | $(PY)
 test-python: $(VENV)/.installed $(VENV)/.test-deps
 	$(PY) -m pytest -q -n auto
 
-# The stub must match the built module, and the examples must type-check against it.
+# The stub must match the built module; pyright and mypy --strict must accept
+# the examples and a typed user's script against it, but for the script's
+# lines marked as refused.
 typecheck: $(VENV)/.installed $(VENV)/.test-deps
 	$(PY) -m mypy.stubtest --allowlist tests/stubtest-allowlist.txt quenlith
-	$(if $(wildcard examples/*.py),$(PY) -m mypy --strict $(wildcard examples/*.py))
+	$(PY) tests/typing/check_flagged.py $(wildcard examples/*.py) --oldest-too tests/typing/typed_user.py
 
 # Runs the engine suite built in $(1), with environment $(2), in one process:
 # starting a process for each case (ctest) took four times as long in the
@@ -95,27 +102,30 @@ $(PY):
 	echo "Creating $(VENV) with $$python313"; \
 	"$$python313" -m venv --clear $(VENV)
 
-$(VENV)/.build-deps: $(SETUP) | $(PY)
-	$(call pip_install_list,build-system requires)
-	$(call pip_install_list,dependency-groups build-tools)
+$(VENV)/.pip: Makefile | $(PY)
+	$(PIP) install $(PIP_RELEASE)
+	touch $@
+
+$(VENV)/.build-deps: $(SETUP) | $(VENV)/.pip
+	$(call pip_install_group,build-tools)
 	touch $@
 
 # After the build tools, not beside them: two pip runs at once could both
 # unpack a dependency they share into the same folder.
-$(VENV)/.test-deps: $(SETUP) | $(PY) $(VENV)/.build-deps
-	$(call pip_install_list,dependency-groups test)
+$(VENV)/.test-deps: $(SETUP) | $(VENV)/.build-deps
+	$(call pip_install_group,test)
 	touch $@
 
-$(VENV)/.bench-deps: $(SETUP) | $(PY)
-	$(call pip_install_list,dependency-groups bench)
+$(VENV)/.bench-deps: $(SETUP) | $(VENV)/.pip
+	$(call pip_install_group,bench)
 	touch $@
 
-$(VENV)/.docs-deps: $(SETUP) | $(PY)
-	$(call pip_install_list,dependency-groups docs)
+$(VENV)/.docs-deps: $(SETUP) | $(VENV)/.pip
+	$(call pip_install_group,docs)
 	touch $@
 
-$(VENV)/.format-deps: $(SETUP) | $(PY)
-	$(call pip_install_list,dependency-groups format)
+$(VENV)/.format-deps: $(SETUP) | $(VENV)/.pip
+	$(call pip_install_group,format)
 	touch $@
 
 # Times quenlith against its peers; rewrites bench/results.* and the figures in bench/README.md.
@@ -169,4 +179,4 @@ format: $(VENV)/.format-deps
 clean:
 	rm -rf build dist $(VENV)
 
-include reliability.mk dist.mk portability.mk
+include reliability.mk dist.mk portability.mk pythons.mk

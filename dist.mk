@@ -43,12 +43,12 @@ wheel_env_zig_aarch64 := $(call zig_for,aarch64) $(cross_wheel_env_aarch64)
 wheel_built = $(DIST_BUILD)/.wheel-$(1)-$(2)
 SDIST_BUILT := $(DIST_BUILD)/.sdist
 
-$(VENV)/.dist-deps: $(SETUP) | $(PY)
-	$(call pip_install_list,dependency-groups dist)
+$(VENV)/.dist-deps: $(SETUP) | $(VENV)/.pip
+	$(call pip_install_group,dist)
 	touch $@
 
-$(VENV)/.zig-deps: $(SETUP) | $(PY)
-	$(call pip_install_list,dependency-groups zig)
+$(VENV)/.zig-deps: $(SETUP) | $(VENV)/.pip
+	$(call pip_install_group,zig)
 	touch $@
 
 dist: $(call wheel_built,$(WHEEL_COMPILER),$(ARCH))
@@ -79,6 +79,7 @@ dist-check: $(DIST_CHECKED) $(VENV)/.test-deps
 	@.ci/sdist-check "$$($(find_python313))" $(PY) dist/quenlith-*.tar.gz $(DIST_BUILD)/raw-$(WHEEL_COMPILER)-x86_64/quenlith-*.whl
 	@.ci/wheel-check "$$($(find_python313))" $(PY) dist/quenlith-*-manylinux*_x86_64.whl
 	@$(PY) .ci/symbol-check dist/quenlith-*-manylinux*.whl
+	$(VENV)/bin/check-wheel-contents dist/quenlith-*.whl $(DIST_BUILD)/raw-*/quenlith-*.whl
 	@$(PY) .ci/runner-wheels $(VENV)/bin/cibuildwheel .github/workflows/wheels.yml
 	$(VENV)/bin/check-jsonschema --builtin-schema vendor.github-workflows .github/workflows/*.yml
 	$(VENV)/bin/zizmor --offline --no-progress .github/workflows/*.yml

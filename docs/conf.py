@@ -3,6 +3,7 @@
 # source folder is the top of the tree), so that every relative link and image
 # works the same on the repository host and in the site.
 import pathlib
+
 import tomllib
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]

@@ -26,7 +26,7 @@ def main() -> None:
 
     graph = quenlith.Graph(matrix)
     new_of_old, old_of_new = renumbering(matrix)
-    distances, parents = graph.bfs(int(new_of_old[names.get_loc("Paris")]))
+    distances, parents = graph.bfs(int(new_of_old[pd.Index(names).get_loc("Paris")]))
     for old, name in enumerate(names):
         node = new_of_old[old]
         parent = parents[node]

@@ -10,6 +10,7 @@ import multiprocessing
 import pathlib
 import sys
 import tempfile
+import typing
 
 import numpy as np
 
@@ -49,8 +50,7 @@ def with_dask(paths: list[str]) -> list[Summary]:
         n_workers=2, threads_per_worker=1, processes=True, dashboard_address=":0"
     )
     with cluster, Client(cluster) as client:  # type: ignore[no-untyped-call]
-        summaries: list[Summary] = client.gather(client.map(summarize, paths))
-        return summaries
+        return typing.cast(list[Summary], client.gather(client.map(summarize, paths)))
 
 
 def write_graphs(folder: pathlib.Path, count: int) -> list[str]:

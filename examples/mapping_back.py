@@ -5,6 +5,10 @@ new_of_old[v] is the number quenlith gives to matrix row v, old_of_new[p]
 the row that node p was. It walks Kahn's queue a level at a time, each level
 in a few whole-array steps, so that it keeps pace with quenlith's own build."""
 
+# scipy has no type hints: pyright, reading its code, takes a sparse array's
+# shape for None.
+# pyright: reportOptionalSubscript=false
+
 from collections.abc import Callable
 
 import numpy as np

@@ -1,13 +1,14 @@
 """MatrixMarket files in quenlith: scipy.io.mmread reads them as COO
 arrays (spmatrix=False: the default matrix type is deprecated), of float64 for
 `pattern` and `real` files, which quenlith refuses; convert them first, with
-(m != 0) for a pattern and astype for whole values."""
+astype: to bool and then int32 for a pattern, to int32 for whole values."""
 
 import pathlib
 import tempfile
 
 import numpy as np
 import scipy.io  # type: ignore[import-untyped]
+import scipy.sparse  # type: ignore[import-untyped]
 
 import quenlith
 
@@ -32,13 +33,14 @@ def main() -> None:
         pattern_file = pathlib.Path(folder, "pattern.mtx")
         pattern_file.write_text(PATTERN)
         pattern = scipy.io.mmread(pattern_file, spmatrix=False)
-        graph = quenlith.Graph((pattern != 0).astype(np.int32))  # every stored entry an arc of weight 1
+        graph = quenlith.Graph(pattern.astype(np.bool_).astype(np.int32))  # every stored entry an arc of weight 1
         print(f"pattern file: {graph.get_num_nodes()} nodes, bfs from 0: {graph.bfs(0)}")
 
         real_file = pathlib.Path(folder, "real.mtx")
         real_file.write_text(REAL)
         real = scipy.io.mmread(real_file, spmatrix=False)
-        assert np.array_equal(real.data, np.round(real.data)), "weights with fractions need a rule of your own"
+        weights = np.asarray(real.data)  # the stored values, float64
+        assert np.array_equal(weights, np.round(weights)), "weights with fractions need a rule of your own"
         graph = quenlith.Graph(real.astype(np.int32))  # whole values: the same weights as integers
         print(f"real file: {graph.get_num_nodes()} nodes, bfs from 0: {graph.bfs(0)}")
 

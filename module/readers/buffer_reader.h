@@ -17,6 +17,7 @@
 #include "float_weights.h"
 #include "graph.h"
 #include "matrix_refusals.h"
+#include "python_compat.h"
 #include "read_outcome.h"
 #include "weight_range.h"
 

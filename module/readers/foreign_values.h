@@ -10,6 +10,8 @@
 #include <limits>
 #include <string>
 
+#include "python_compat.h"
+
 namespace quenlith_module {
 
 // The attribute, or a null object when there is none; any other error is raised.

@@ -16,6 +16,7 @@
 #include "graph.h"
 #include "matrix_refusals.h"
 #include "nonzero_groups.h"
+#include "python_compat.h"
 #include "small_ints.h"
 
 namespace quenlith_module {

@@ -42,7 +42,8 @@ private:
         if (first == nullptr || second == nullptr || !std::has_single_bit(stride)) return none;
         for (long v = kFirst; v <= kLast; ++v) {
             PyObject* const number = PyLong_FromLong(v);
-            // The cached objects are immortal: the reference just made changes nothing.
+            // The cached objects live as long as the interpreter: dropping the
+            // reference just made cannot free one.
             const bool in_place =
                 reinterpret_cast<std::uintptr_t>(number) == base + static_cast<std::uintptr_t>(v - kFirst) * stride;
             Py_XDECREF(number);

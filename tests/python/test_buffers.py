@@ -152,7 +152,15 @@ def test_a_value_outside_32_bits_is_refused_by_its_cell(matrix, value, row, colu
 
 REFUSED_TYPES = {
     "one-dimensional": np.array([0, 1], np.int32),
-    "three-dimensional": np.ones((2, 2, 1), np.int32),
+    "three-dimensional": np.ones((2, 2, 2), np.int32),
+    # Its cells are one-element arrays, which numpy before 2.4 still turns into
+    # ints (with a DeprecationWarning), and so the standard conversion too.
+    "three-dimensional of one-element cells": pytest.param(
+        np.ones((2, 2, 1), np.int32),
+        marks=pytest.mark.skipif(
+            tuple(map(int, np.__version__.split(".")[:2])) < (2, 4), reason="numpy before 2.4 converts such cells"
+        ),
+    ),
     "two-dimensional rows": [np.ones((1, 2), np.int32)] * 2,
     "bytes rows": [b"\0\1", b"\1\0"],
     "masked cell": np.ma.array([[0, 1], [1, 0]], mask=[[0, 1], [0, 0]]),

@@ -9,16 +9,25 @@ import quenlith
 
 STUB = pathlib.Path(__file__).parents[2] / "quenlith.pyi"
 
-# The module renders filename as str but also takes bytes, bytearray and path
-# objects; the stub says so, and only that one widening is allowed.
-WIDENINGS = {"filename: _FileName": "filename: str"}
+# The stub's types where the rendered ones would mislead a checker, and only
+# these: the module renders filename as str but also takes bytes, bytearray and
+# path objects; it renders the matrix as sequences but also converts
+# generators, sets, dictionary views, map and zip objects; it renders start as
+# SupportsInt, which admits a float that the module refuses.
+RETYPED = {
+    "filename: _FileName": "filename: str",
+    "matrix: _Many[_Many[typing.SupportsInt]]": (
+        "matrix: collections.abc.Sequence[collections.abc.Sequence[typing.SupportsInt]]"
+    ),
+    "start: typing.SupportsIndex": "start: typing.SupportsInt",
+}
 
 # The matrix constructor renders one signature but also reads integer buffers,
 # sparse matrices, DLPack tensors and objects with __array__; the stub adds
 # those overloads, and only those.
 EXTRA_OVERLOADS = [
-    "__init__(self: quenlith.Graph, matrix: collections.abc.Buffer | "
-    "collections.abc.Sequence[collections.abc.Buffer]) -> None",
+    "__init__(self: quenlith.Graph, matrix: typing_extensions.Buffer | "
+    "collections.abc.Sequence[typing_extensions.Buffer]) -> None",
     "__init__(self: quenlith.Graph, matrix: _SparseMatrix | _DLPackTensor | _ArrayLike) -> None",
 ]
 
@@ -31,7 +40,7 @@ def stub_signatures():
         if not isinstance(function, ast.FunctionDef):
             continue
         arguments = re.sub(r"^self\b", "self: quenlith.Graph", ast.unparse(function.args))
-        for stub_text, rendered in WIDENINGS.items():
+        for stub_text, rendered in RETYPED.items():
             arguments = arguments.replace(stub_text, rendered)
         lines.append(f"{function.name}({arguments}) -> {ast.unparse(function.returns)}")
     return lines
