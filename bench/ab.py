@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import sys
 import tarfile
+import tempfile
 from pathlib import Path
 
 import numpy
@@ -109,10 +110,14 @@ def save_inputs(cases, quick):
         if paths[case].exists():
             continue
         matrix = case_input(name, quick)
-        if dense:
-            numpy.save(paths[case], matrix)
-        else:
-            scipy.sparse.save_npz(paths[case], matrix, compressed=False)
+        # Renamed into place once whole: runs side by side (the suite under each
+        # Python) may save the same case while a worker loads it.
+        with tempfile.NamedTemporaryFile(dir=folder, suffix=paths[case].suffix, delete=False) as partial:
+            if dense:
+                numpy.save(partial, matrix)
+            else:
+                scipy.sparse.save_npz(partial, matrix, compressed=False)
+        os.replace(partial.name, paths[case])
     return paths
 
 
@@ -135,16 +140,15 @@ def run_round(module_folder, paths, result, options):
 def compare(folders, labels, paths, rounds, options):
     """The two versions' pyperf runs, taking turns round by round (A B, then B A, ...); then pyperf's
     comparison, with its test of significance for each case."""
-    results = AB_DIR / "results"
-    results.mkdir(parents=True, exist_ok=True)
-    files = [results / f"{label}.json" for label in labels]
-    for file in files:
-        file.unlink(missing_ok=True)
-    for turn in range(rounds):
-        for version in (0, 1) if turn % 2 == 0 else (1, 0):
-            run_round(folders[version], paths, files[version], options)
-    command = [sys.executable, "-m", "pyperf", "compare_to", "--verbose", str(files[0]), str(files[1])]
-    return subprocess.run(command, cwd=ROOT, check=True, capture_output=True, text=True).stdout
+    AB_DIR.mkdir(parents=True, exist_ok=True)
+    # A folder of this run's own: another run beside it would add its values to the same files.
+    with tempfile.TemporaryDirectory(dir=AB_DIR, prefix="results-") as results:
+        files = [Path(results) / f"{label}.json" for label in labels]
+        for turn in range(rounds):
+            for version in (0, 1) if turn % 2 == 0 else (1, 0):
+                run_round(folders[version], paths, files[version], options)
+        command = [sys.executable, "-m", "pyperf", "compare_to", "--verbose", str(files[0]), str(files[1])]
+        return subprocess.run(command, cwd=ROOT, check=True, capture_output=True, text=True).stdout
 
 
 def main():
