@@ -183,7 +183,9 @@ def main():
     else:
         folders = (build_revision(arguments.revision), install(ROOT, AB_DIR / "working-tree"))
     paths = save_inputs(arguments.cases, arguments.quick)
-    options = ["--quiet", f"--processes={arguments.processes}", f"--values={arguments.values}"]
+    # The workers keep the whole environment (pyperf keeps only a few variables by default): both
+    # versions run in the same one, and a sanitized build needs its LD_PRELOAD and options.
+    options = ["--quiet", "--copy-env", f"--processes={arguments.processes}", f"--values={arguments.values}"]
     print(f"base: {arguments.revision} ({folders[0]}); change: the working tree ({folders[1]})", flush=True)
     print(compare(folders, ("base", "change"), paths, arguments.rounds, options), end="", flush=True)
 
