@@ -524,7 +524,7 @@ def _huge_page_table(results):
             off, off_text = _median_and_spread(h[f"{kind}_off_s"])
             cells += [on_text, off_text]
             wins.append(on < off)
-        system = [_duration(_median_and_spread(h[f"first_system_{pages}_s"])[0]) for pages in ("on", "off")]
+        system = [_duration(statistics.median(h[f"first_system_{pages}_s"])) for pages in ("on", "off")]
         where = h.get("shape", f"n={h['n']}")
         rows.append([where, f"{h['arcs']:,}", *cells, " / ".join(system), "yes" if all(wins) else "no"])
     header = [

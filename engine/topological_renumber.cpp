@@ -123,13 +123,7 @@ std::optional<RenumberedRows> renumber_topologically(std::int32_t num_nodes, con
         queued[rank] = number[v];
         number[v] = static_cast<std::int32_t>(rank);
     }
-    if (n < kTargetsLeftOldFrom) {
-        // The targets in their new numbers, read ahead as the arcs go by.
-        for (std::size_t k = 0; k < arcs; ++k) {
-            if (k + kPrefetchArcs < arcs) prefetch(number + targets[k + kPrefetchArcs]);
-            targets[k] = number[static_cast<std::size_t>(targets[k])];
-        }
-    }
+    if (n < kTargetsLeftOldFrom) give_new_numbers(targets, arcs, number);
     queue.pop_back();
     in_degrees.swap(queue);
     if (n >= kTargetsLeftOldFrom) renumbered.new_numbers = std::move(queue);

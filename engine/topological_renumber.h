@@ -4,8 +4,10 @@
 #pragma once
 
 #include "index_list.h"
+#include "prefetch.h"
 #include "successor_rows.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -37,5 +39,16 @@ struct RenumberedRows {
 // `in_degrees` exactly as it was.
 std::optional<RenumberedRows> renumber_topologically(std::int32_t num_nodes, const SuccessorRows& rows,
                                                      IndexList& in_degrees);
+
+// Gives each of the `arcs` targets its new number, `new_number` holding each
+// old node's, read ahead as the arcs go by: the renumbering's own pass below
+// kTargetsLeftOldFrom nodes, and the placement's pass when its first pass
+// does not give them.
+inline void give_new_numbers(std::int32_t* targets, std::size_t arcs, const std::int32_t* new_number) {
+    for (std::size_t k = 0; k < arcs; ++k) {
+        if (k + kPrefetchArcs < arcs) prefetch(new_number + targets[k + kPrefetchArcs]);
+        targets[k] = new_number[static_cast<std::size_t>(targets[k])];
+    }
+}
 
 }  // namespace quenlith

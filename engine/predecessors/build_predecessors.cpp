@@ -14,6 +14,7 @@
 #include "page_prefault.h"
 #include "predecessor_bands.h"
 #include "prefetch.h"
+#include "topological_renumber.h"
 
 #include <algorithm>
 #include <array>
@@ -117,16 +118,6 @@ struct Placement {
     std::int32_t* sources;            // Pred
     std::int32_t* weights;            // WeightsPred
 };
-
-// The targets in their new numbers, read ahead as the arcs go by: for a
-// placement whose first pass does not give them.
-void give_new_numbers(const Placement& p) {
-    const auto arcs = static_cast<std::size_t>(p.row_start[p.num_nodes]);
-    for (std::size_t k = 0; k < arcs; ++k) {
-        if (k + kPrefetchArcs < arcs) prefetch(p.new_number + p.targets[k + kPrefetchArcs]);
-        p.targets[k] = p.new_number[p.targets[k]];
-    }
-}
 
 // Every arc straight to its slot, in the successor index's order. The slots
 // of the arcs a few places on are requested early: where targets come in no
@@ -360,18 +351,18 @@ PredecessorPlacement place_predecessors(const SuccessorArrays& successors, const
         *array = huge_page_array(m + room);
         prefault_for_writing(array->data(), array->size() * sizeof(std::int32_t));
     }
-    Placement placement{n,
-                        room,
-                        successors.heads.data(),
-                        successors.targets.data(),
-                        successors.new_numbers ? successors.new_numbers->data() : nullptr,
-                        successors.weights.data(),
-                        heads.data(),
-                        predecessors.sources.data(),
-                        predecessors.weights.data()};
+    const Placement placement{n,
+                              room,
+                              successors.heads.data(),
+                              successors.targets.data(),
+                              successors.new_numbers ? successors.new_numbers->data() : nullptr,
+                              successors.weights.data(),
+                              heads.data(),
+                              predecessors.sources.data(),
+                              predecessors.weights.data()};
     if (bands.first_target.empty()) {
-        if (placement.new_number != nullptr) give_new_numbers(placement);
-        placement.new_number = nullptr;
+        // The sweep reads the targets in their new numbers.
+        if (placement.new_number != nullptr) give_new_numbers(placement.targets, m, placement.new_number);
         place_in_one_sweep(placement);
         return PredecessorPlacement::one_sweep;
     }
