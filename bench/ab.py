@@ -179,7 +179,7 @@ def main():
                 'or a dense "N P%", then :list for lists'
             )
     if arguments.modules:
-        folders = arguments.modules
+        folders = [Path(folder).resolve() for folder in arguments.modules]
     else:
         folders = (build_revision(arguments.revision), install(ROOT, AB_DIR / "working-tree"))
     paths = save_inputs(arguments.cases, arguments.quick)

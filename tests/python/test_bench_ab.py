@@ -1,6 +1,7 @@
 # The benchmark's A/B comparison must keep working as the library changes:
 # pyperf runs of the two versions, each loading the module from the folder it
 # is given, take turns on each case, and pyperf compares every case.
+import os
 import subprocess
 import sys
 from pathlib import Path
@@ -12,8 +13,13 @@ ROOT = Path(__file__).resolve().parents[2]
 
 def test_pyperf_compares_the_two_versions_on_every_case():
     folder = str(Path(quenlith.__file__).parent)
+    # The second folder as a path relative to where bench.ab runs, which must name the same module.
+    try:
+        relative = os.path.relpath(folder, ROOT)
+    except ValueError:  # on another drive (Windows): no relative path
+        relative = folder
     cases = ["grid DAG", "1000:csc", "100 10%", "100 10%:list"]
-    command = [sys.executable, "-m", "bench.ab", "HEAD", "--modules", folder, folder, "--quick"]
+    command = [sys.executable, "-m", "bench.ab", "HEAD", "--modules", folder, relative, "--quick"]
     command += ["--rounds", "2", "--processes", "1", "--values", "2", *cases]
     result = subprocess.run(command, cwd=ROOT, capture_output=True, text=True, check=False, timeout=180)
     assert result.returncode == 0, result.stderr
