@@ -26,7 +26,7 @@ def load():
     if not BUILT.exists() or BUILT.stat().st_mtime < SOURCE.stat().st_mtime:
         _build()
     loader = importlib.machinery.ExtensionFileLoader("bench_native", str(BUILT))
-    spec = importlib.util.spec_from_file_location("bench_native", BUILT, loader=loader)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_file_location("bench_native", BUILT, loader=loader)
+    module = importlib.util.module_from_spec(found)
     loader.exec_module(module)
     return module
