@@ -21,9 +21,7 @@ inline int PyObject_GetOptionalAttrString(PyObject* object, const char* name, Py
     Py_DECREF(interned);
     return found;
 }
-#endif
 
-#if PY_VERSION_HEX < 0x030D0000
 // New in 3.13, as type.__module__ reads it: type's own getter, run on `type`
 // whatever its metaclass.
 inline PyObject* PyType_GetModuleName(PyTypeObject* type) {
